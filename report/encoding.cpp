@@ -1,0 +1,110 @@
+#include "encoding.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <mutex>
+#include <stdexcept>
+
+namespace ctg {
+
+namespace {
+
+// One iconv descriptor per direction, opened once; iconv descriptors carry
+// state, so each conversion holds the direction's lock.
+class Converter {
+public:
+    Converter(const char* to, const char* from, bool utf8Input)
+        : cd_(iconv_open(to, from)), utf8Input_(utf8Input) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts text; an input sequence that cannot be converted (invalid, or
+    // not representable) is skipped whole and replaced by `replacement`.
+    std::string Convert(std::string_view text, std::string_view replacement) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        std::string out;
+        out.reserve(text.size() * 2 + 4);
+        char* in = const_cast<char*>(text.data());
+        size_t inLeft = text.size();
+        char buffer[4096];
+        while (inLeft > 0) {
+            char* o = buffer;
+            size_t oLeft = sizeof buffer;
+            const size_t rc = iconv(cd_, &in, &inLeft, &o, &oLeft);
+            out.append(buffer, static_cast<size_t>(o - buffer));
+            if (rc != static_cast<size_t>(-1)) continue;
+            if (errno == E2BIG) continue;
+            // EILSEQ or EINVAL: skip one whole UTF-8 sequence (or one byte).
+            out.append(replacement);
+            size_t skip = SequenceLength(static_cast<unsigned char>(*in));
+            if (skip > inLeft) skip = inLeft;
+            in += skip;
+            inLeft -= skip;
+            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        }
+        return out;
+    }
+
+private:
+    size_t SequenceLength(unsigned char lead) const {
+        if (!utf8Input_) return 1;
+        if (lead >= 0xF0 && lead <= 0xF4) return 4;
+        if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
+        if (lead >= 0xC2 && lead <= 0xDF) return 2;
+        return 1;
+    }
+
+    iconv_t cd_;
+    std::mutex mutex_;
+    bool utf8Input_;
+};
+
+Converter& ToUtf8() {
+    static Converter c("UTF-8", "CP1251", false);
+    return c;
+}
+
+Converter& ToCp1251() {
+    static Converter c("CP1251", "UTF-8", true);
+    return c;
+}
+
+}  // namespace
+
+std::string Cp1251ToUtf8(std::string_view cp1251) { return ToUtf8().Convert(cp1251, "\xEF\xBF\xBD"); }
+
+std::string Utf8ToCp1251(std::string_view utf8) {
+    // A multi-byte sequence that iconv rejects part-way may leave a partial
+    // sequence; the converter skips the whole of it and writes one "?".
+    return ToCp1251().Convert(utf8, "?");
+}
+
+unsigned char Cp1251Code(char32_t ch) {
+    std::string utf8;
+    if (ch < 0x80) {
+        utf8 += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+        utf8 += static_cast<char>(0xC0 | (ch >> 6));
+        utf8 += static_cast<char>(0x80 | (ch & 0x3F));
+    } else if (ch < 0x10000) {
+        utf8 += static_cast<char>(0xE0 | (ch >> 12));
+        utf8 += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (ch & 0x3F));
+    } else if (ch < 0x110000) {
+        utf8 += static_cast<char>(0xF0 | (ch >> 18));
+        utf8 += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+        utf8 += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+        return '?';
+    }
+    const std::string out = Utf8ToCp1251(utf8);
+    return out.size() == 1 ? static_cast<unsigned char>(out[0]) : static_cast<unsigned char>('?');
+}
+
+}  // namespace ctg

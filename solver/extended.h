@@ -1,0 +1,35 @@
+// The extended format of the numeric core and the one way a value becomes a
+// double.
+//
+// Every intermediate of the root finder and of the number texts is computed in
+// `Extended`: the x87 80-bit double-extended format, 64-bit significand with an
+// explicit leading bit, 15-bit exponent, each operation rounded to nearest with
+// ties to even. A value is rounded to double only where it is stored, and that
+// store is the only place where a double can overflow.
+#pragma once
+
+#include <limits>
+
+namespace ctg {
+
+using Extended = long double;
+
+static_assert(std::numeric_limits<Extended>::digits == 64,
+              "ctgroots needs long double to be the x87 80-bit format with a 64-bit significand");
+static_assert(std::numeric_limits<Extended>::max_exponent == 16384,
+              "ctgroots needs long double to have a 15-bit exponent");
+static_assert(std::numeric_limits<double>::digits == 53 && std::numeric_limits<double>::is_iec559,
+              "ctgroots needs IEEE 754 doubles");
+
+// The smallest extended magnitude that rounds (to nearest, ties to even) beyond
+// the largest double: DBL_MAX + half an ulp, i.e. 2^1024 - 2^970. It is exact in
+// the extended format, so a comparison with it decides an overflow without ever
+// forming an infinity.
+inline constexpr Extended kDoubleOverflowThreshold = 0x1.fffffffffffff8p1023L;
+
+// Rounds an extended value to the nearest double, ties to even; fails with
+// "Floating point overflow" where the double would be beyond the double range.
+// Values below the double range become subnormal or zero silently.
+double StoreDouble(Extended value);
+
+}  // namespace ctg

@@ -1,0 +1,27 @@
+#include "failure.h"
+
+namespace ctg {
+
+namespace {
+const char* MathMessage(MathError::Kind kind) {
+    switch (kind) {
+    case MathError::Kind::InvalidOperation: return "Invalid floating point operation";
+    case MathError::Kind::DivisionByZero: return "Floating point division by zero";
+    case MathError::Kind::Overflow: return "Floating point overflow";
+    }
+    return "Invalid floating point operation";
+}
+}  // namespace
+
+MathError::MathError(Kind kind) : Failure(MathMessage(kind)), kind_(kind) {}
+
+void ThrowInvalidOperation() { throw MathError(MathError::Kind::InvalidOperation); }
+void ThrowDivisionByZero() { throw MathError(MathError::Kind::DivisionByZero); }
+void ThrowOverflow() { throw MathError(MathError::Kind::Overflow); }
+
+SeparationError::SeparationError(int k)
+    : Failure("Root " + std::to_string(k) +
+              " cannot be separated from the start of its branch in double precision"),
+      root_(k) {}
+
+}  // namespace ctg

@@ -1,0 +1,61 @@
+// The failures of the system. Each one is an exception that carries the
+// system's own message, as Windows-1251 bytes; only the failure display of the
+// window and main() of the command-line program catch them.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace ctg {
+
+// Base of every failure the system reports to its user.
+class Failure : public std::runtime_error {
+public:
+    explicit Failure(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A field text that is not a number: "'%s' is not a valid ... value".
+class ConversionError : public Failure {
+public:
+    using Failure::Failure;
+};
+
+// The three floating-point faults of the numeric core.
+class MathError : public Failure {
+public:
+    enum class Kind { InvalidOperation, DivisionByZero, Overflow };
+    explicit MathError(Kind kind);
+    Kind kind() const noexcept { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+[[noreturn]] void ThrowInvalidOperation();  // "Invalid floating point operation"
+[[noreturn]] void ThrowDivisionByZero();    // "Floating point division by zero"
+[[noreturn]] void ThrowOverflow();          // "Floating point overflow"
+
+// The halving of the bracket search cannot move the test point off the start
+// of the branch: root k has no double between (k-1)*pi/L and itself.
+class SeparationError : public Failure {
+public:
+    explicit SeparationError(int k);
+    int root() const noexcept { return root_; }
+
+private:
+    int root_;
+};
+
+// A failure to write the results file: the operating system's error code of
+// the failed step and the message chosen by it.
+class InOutError : public Failure {
+public:
+    InOutError(int errorCode, const std::string& message)
+        : Failure(message), errorCode_(errorCode) {}
+    int errorCode() const noexcept { return errorCode_; }
+
+private:
+    int errorCode_;
+};
+
+}  // namespace ctg

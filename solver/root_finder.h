@@ -1,0 +1,62 @@
+// The root finder: the k-th positive root of W = h*ctg(W*L) for h > 0, L > 0.
+//
+// On the k-th branch of the cotangent, ((k-1)*pi/L, k*pi/L), the residual
+// F(W) = h*cos(W*L)/sin(W*L) - W falls strictly from +inf to -inf, so it holds
+// exactly one root, and that root lies in the left half of the branch (a
+// positive root needs ctg(W*L) = W/h > 0). FindRoot starts a bracket in the
+// middle of that left half, halves it towards the start of the branch until its
+// lower end has a positive residual, then bisects it a number of times fixed in
+// advance by the bracket's width and the tolerance 1e-30.
+//
+// Worked example, h = L = 1:
+//   FindRoot(1, 1, 1).root == 0.8603335890193797   (0 halvings, 99 steps)
+//   FindRoot(2, 1, 1).root == 3.4256184594817283   (2 halvings, 97 steps)
+//   FindRoot(1000, 1, 1).root == 3138.4513795646753 (12 halvings, 87 steps)
+//
+// Failures (MathError, SeparationError) are raised at the first faulting
+// operation, in the order the steps perform them:
+//   L == 0                      -> "Floating point division by zero", before any residual
+//   h == 0, L == 1              -> "Invalid floating point operation" at the 1076th residual
+//   h == -1, L == 1             -> "Floating point overflow" at the 1025th residual
+//   h == 1, L == -1             -> "Invalid floating point operation" after one residual
+//   h == 1e-15, L == 1, k == 2  -> SeparationError: no double separates the root
+//                                  from the start of its branch
+#pragma once
+
+#include <cstdint>
+
+#include "extended.h"
+
+namespace ctg {
+
+// The exact extended constants of the root finder.
+inline constexpr Extended kPi = 0xC90FDAA22168C235p-62L;           // nearest to pi
+inline constexpr Extended kQuarterPi = 0xC90FDAA22168C235p-64L;    // kPi / 4 exactly
+inline constexpr Extended BisectionTolerance = 0xA2425FF75E14FC31p-163L;  // 1e-30, one ulp low
+
+struct RootResult {
+    double root = 0;              // W(k): the final midpoint c
+    double absoluteError = 0;     // d(k) = Residual(c), with its sign
+    Extended relativeError = 0;   // f(k) = |d(k) / c|, kept in extended
+};
+
+// What one FindRoot did, for tests and benchmarks. Filled as the steps run, so
+// it is meaningful after a failure too.
+struct RootTrace {
+    int32_t halvings = 0;        // H: halvings of the bracket search
+    int32_t steps = 0;           // n: the step count (may be <= 0)
+    int64_t residuals = 0;       // evaluations of Residual so far
+};
+
+// h*cos(W*L)/sin(W*L) - W, every operation in extended, rounded to double.
+double Residual(double W, double h, double L);
+
+// Root k >= 1 of W = h*ctg(W*L). Pure: depends on k, h and L alone.
+RootResult FindRoot(int32_t k, double h, double L, RootTrace* trace = nullptr);
+
+// The step-by-step bisection, one evaluation of Residual for every one the
+// algorithm names, nothing cached and no step skipped. It is the reference that
+// every faster engine must match bit for bit.
+RootResult FindRootLiteral(int32_t k, double h, double L, RootTrace* trace = nullptr);
+
+}  // namespace ctg
