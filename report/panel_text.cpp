@@ -1,0 +1,31 @@
+#include "panel_text.h"
+
+namespace ctg {
+
+namespace {
+
+// A text "ends with a line break" when its last byte is LF or CR. The system
+// itself only ever writes CR LF, but a user may paste text that ends with a
+// lone LF or a lone CR; that last line is closed all the same, so a new line
+// must not be glued onto it with a further CR LF in front.
+bool EndsWithLineBreak(const std::string& text) {
+    if (text.empty()) return false;
+    const char last = text.back();
+    return last == '\n' || last == '\r';
+}
+
+}  // namespace
+
+void AppendLineByRule(std::string& text, std::string_view line) {
+    if (text.empty() || EndsWithLineBreak(text)) {
+        text.append(line);
+        text.append("\r\n");
+    } else {
+        // The user's last line is still open: close it first. The text then
+        // ends without a break again, so the next append lands here as well.
+        text.append("\r\n");
+        text.append(line);
+    }
+}
+
+}  // namespace ctg
