@@ -49,4 +49,9 @@ std::string RealToText(Extended value);
 // Plain decimal, "-" for a negative value, no grouping. Never fails.
 std::string IntegerToText(int32_t value);
 
+// The scaling factor that ParseReal uses for 10^k, k one of 0..31, 32*q
+// (q = 1..15) or 512*r (r = 1..9): the extended value nearest to 10^k. For
+// tests; NaN for any other k.
+Extended PowerOfTenFactor(int k);
+
 }  // namespace ctg

@@ -1,0 +1,372 @@
+#include "number_text.h"
+
+#include <cfenv>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#include "decimal_separator.h"
+#include "failure.h"
+#include "fp_env.h"
+
+namespace ctg {
+
+namespace {
+
+constexpr char kBlank = ' ';
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+[[noreturn]] void ThrowNotReal(std::string_view text) {
+    throw ConversionError("'" + std::string(text) + "' is not a valid floating point value");
+}
+
+[[noreturn]] void ThrowNotInteger(std::string_view text) {
+    throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
+}
+
+// ---------------------------------------------------------------------------
+// Powers of ten for ParseReal.
+//
+// Each factor is the extended value nearest to 10^k. 10^k = 5^k * 2^k, so the
+// factor is 5^k rounded to 64 significant bits (ties to even) and scaled by
+// 2^k; 5^k is carried exactly as a multi-word integer. Up to 10^27 the power
+// is exact; beyond it the rounding matters (10^4096 is not 4096 decimal
+// multiplications away from being right).
+
+class BigNatural {
+public:
+    BigNatural() : words_{1} {}
+
+    void MultiplyBy5() {
+        uint64_t carry = 0;
+        for (uint32_t& w : words_) {
+            const uint64_t p = static_cast<uint64_t>(w) * 5 + carry;
+            w = static_cast<uint32_t>(p);
+            carry = p >> 32;
+        }
+        if (carry != 0) words_.push_back(static_cast<uint32_t>(carry));
+    }
+
+    // The value rounded to 64 significant bits, to nearest with ties to
+    // even, times 2^scale. Every step is exact: the 64-bit integer fits the
+    // extended significand and ldexpl only changes the exponent.
+    Extended RoundedTimesPowerOfTwo(int scale) const {
+        const int length = BitLength();
+        if (length <= 64) return std::ldexp(static_cast<Extended>(Bits(0, length)), scale);
+        const int shift = length - 64;
+        uint64_t top = Bits(shift, 64);
+        const bool half = Bit(shift - 1);
+        bool sticky = false;
+        for (int i = 0; i < shift - 1 && !sticky; ++i) sticky = Bit(i);
+        int exponent = shift;
+        if (half && (sticky || (top & 1) != 0)) {
+            ++top;
+            if (top == 0) {  // 2^64: one bit more
+                top = uint64_t{1} << 63;
+                ++exponent;
+            }
+        }
+        return std::ldexp(static_cast<Extended>(top), exponent + scale);
+    }
+
+private:
+    int BitLength() const {
+        const uint32_t last = words_.back();
+        int bits = 0;
+        while ((last >> bits) != 0 && bits < 32) ++bits;
+        return static_cast<int>(words_.size() - 1) * 32 + bits;
+    }
+    bool Bit(int i) const { return ((words_[static_cast<size_t>(i / 32)] >> (i % 32)) & 1u) != 0; }
+    uint64_t Bits(int from, int count) const {
+        uint64_t v = 0;
+        for (int i = count - 1; i >= 0; --i) v = (v << 1) | (Bit(from + i) ? 1u : 0u);
+        return v;
+    }
+
+    std::vector<uint32_t> words_;  // little-endian
+};
+
+struct PowersOfTen {
+    Extended units[32];     // 10^k,       k = 0..31
+    Extended thirtytwos[16];  // 10^(32q),  q = 0..15
+    Extended fivetwelves[10]; // 10^(512r), r = 0..9
+
+    PowersOfTen() {
+        BigNatural five;  // 5^k
+        for (int k = 0; k <= 512 * 9; ++k) {
+            if (k < 32) units[k] = five.RoundedTimesPowerOfTwo(k);
+            if (k % 32 == 0 && k / 32 < 16) thirtytwos[k / 32] = five.RoundedTimesPowerOfTwo(k);
+            if (k % 512 == 0) fivetwelves[k / 512] = five.RoundedTimesPowerOfTwo(k);
+            five.MultiplyBy5();
+        }
+    }
+};
+
+const PowersOfTen& Powers() {
+    static const PowersOfTen powers;
+    return powers;
+}
+
+// Holds the caller's floating-point environment, runs the parse with every
+// fault masked, 64-bit precision and nearest rounding, and puts the caller's
+// environment (control words and flags alike) back on every way out.
+class QuietFloatingPoint {
+public:
+    QuietFloatingPoint() {
+        std::fegetenv(&saved_);
+        SetFloatingPointEnvironment();  // masks all, clears the flags
+    }
+    ~QuietFloatingPoint() { std::fesetenv(&saved_); }
+    QuietFloatingPoint(const QuietFloatingPoint&) = delete;
+    QuietFloatingPoint& operator=(const QuietFloatingPoint&) = delete;
+
+private:
+    std::fenv_t saved_;
+};
+
+// True when an operation went beyond the largest finite extended value: with
+// every fault masked and rounding to nearest, that result is an infinity, and
+// the operands here are always finite.
+bool Overflowed(Extended x) { return !(std::fabs(x) <= std::numeric_limits<Extended>::max()); }
+
+}  // namespace
+
+Extended PowerOfTenFactor(int k) {
+    QuietFloatingPoint quiet;  // the table may be built here
+    const PowersOfTen& p = Powers();
+    if (k >= 0 && k < 32) return p.units[k];
+    if (k > 0 && k % 512 == 0 && k / 512 <= 9) return p.fivetwelves[k / 512];
+    if (k > 0 && k % 32 == 0 && k / 32 < 16) return p.thirtytwos[k / 32];
+    return std::numeric_limits<Extended>::quiet_NaN();
+}
+
+// ---------------------------------------------------------------------------
+
+Extended ParseReal(std::string_view text) {
+    const char separator = DecimalSeparator();
+    const size_t size = text.size();
+    size_t i = 0;
+
+    while (i < size && text[i] == kBlank) ++i;
+    bool negative = false;
+    if (i < size && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const size_t digitsBegin = i;
+    while (i < size && IsDigit(text[i])) ++i;
+    const size_t integerEnd = i;
+    size_t fractionBegin = i;
+    size_t fractionEnd = i;
+    if (i < size && text[i] == separator) {
+        ++i;
+        fractionBegin = i;
+        while (i < size && IsDigit(text[i])) ++i;
+        fractionEnd = i;
+    }
+    if (i == digitsBegin) ThrowNotReal(text);  // neither a digit nor a separator
+
+    int64_t exponent = 0;
+    if (i < size && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        bool exponentNegative = false;
+        if (i < size && (text[i] == '+' || text[i] == '-')) {
+            exponentNegative = text[i] == '-';
+            ++i;
+        }
+        // The reading stops after the digit that brings the exponent to 500
+        // or more; a further digit is left over and makes the text invalid.
+        while (i < size && IsDigit(text[i]) && exponent < 500) {
+            exponent = exponent * 10 + (text[i] - '0');
+            ++i;
+        }
+        if (exponentNegative) exponent = -exponent;
+    }
+    while (i < size && text[i] == kBlank) ++i;
+    if (i != size) ThrowNotReal(text);
+
+    const int64_t fractionDigits = static_cast<int64_t>(fractionEnd - fractionBegin);
+    const int64_t n = exponent - fractionDigits;
+
+    Extended value = 0;
+    {
+        QuietFloatingPoint quiet;
+        const PowersOfTen& powers = Powers();
+        bool overflow = false;
+        auto accumulate = [&](size_t from, size_t to) {
+            for (size_t j = from; j < to && !overflow; ++j) {
+                value = value * 10;
+                value = value + static_cast<Extended>(text[j] - '0');
+                overflow = Overflowed(value);
+            }
+        };
+        accumulate(digitsBegin, integerEnd);
+        accumulate(fractionBegin, fractionEnd);
+        if (n <= -5120) {
+            value = 0;
+        } else if (n != 0 && !overflow) {
+            const uint64_t m = static_cast<uint64_t>(n < 0 ? -n : n);
+            const Extended factors[3] = {
+                powers.units[m % 32],
+                powers.thirtytwos[(m / 32) % 16],
+                powers.fivetwelves[m / 512],
+            };
+            const bool present[3] = {true, (m / 32) % 16 != 0, m / 512 != 0};
+            for (int step = 0; step < 3 && !overflow; ++step) {
+                if (!present[step]) continue;
+                value = n > 0 ? value * factors[step] : value / factors[step];
+                overflow = Overflowed(value);
+            }
+        }
+        if (overflow) ThrowNotReal(text);  // the guard restores the environment
+    }
+    return negative ? -value : value;
+}
+
+int32_t ParseInteger(std::string_view text) {
+    const size_t size = text.size();
+    size_t i = 0;
+    while (i < size && text[i] == kBlank) ++i;
+    if (i == size) ThrowNotInteger(text);
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-') {
+        negative = text[i] == '-';
+        ++i;
+    }
+
+    bool hexadecimal = false;
+    if (i < size && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+        hexadecimal = true;
+        ++i;
+    } else if (i + 1 < size && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        hexadecimal = true;
+        i += 2;
+    }
+    if (i == size) ThrowNotInteger(text);  // no digits
+
+    if (!hexadecimal) {
+        uint32_t v = 0;
+        for (; i < size; ++i) {
+            if (!IsDigit(text[i]) || v > 214748364u) ThrowNotInteger(text);
+            v = v * 10 + static_cast<uint32_t>(text[i] - '0');
+        }
+        if (!negative) {
+            if (v > 2147483647u) ThrowNotInteger(text);
+            return static_cast<int32_t>(v);
+        }
+        if (v > 2147483648u) ThrowNotInteger(text);
+        return static_cast<int32_t>(0u - v);  // two's complement, -2147483648 included
+    }
+
+    uint32_t v = 0;
+    for (; i < size; ++i) {
+        const char c = text[i];
+        uint32_t digit;
+        if (IsDigit(c)) {
+            digit = static_cast<uint32_t>(c - '0');
+        } else if (c >= 'a' && c <= 'f') {
+            digit = static_cast<uint32_t>(c - 'a' + 10);
+        } else if (c >= 'A' && c <= 'F') {
+            digit = static_cast<uint32_t>(c - 'A' + 10);
+        } else {
+            ThrowNotInteger(text);
+        }
+        if (v > 0x0FFFFFFFu) ThrowNotInteger(text);
+        v = (v << 4) | digit;
+    }
+    // The 32 bits are a two's-complement pattern; "-" negates it modulo 2^32.
+    if (negative) v = 0u - v;
+    return static_cast<int32_t>(v);
+}
+
+// ---------------------------------------------------------------------------
+
+std::string RealToText(Extended value) {
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+    const Extended a = std::fabs(value);
+    if (a < std::numeric_limits<Extended>::min()) return "0";  // zero, or below the normal range
+
+    // 18 significant digits, correctly rounded (ties to even) by to_chars,
+    // which also carries 9.99...95 over into the next power of ten. The text
+    // looks like d.ddddddddddddddddde+XX; only its digits and the exponent
+    // after "e" are read, so the radix character itself does not matter.
+    char buffer[64];
+    const std::to_chars_result r =
+        std::to_chars(buffer, buffer + sizeof buffer, a, std::chars_format::scientific, 17);
+    const char* const end = r.ptr;
+    int digits[18];
+    int count = 0;
+    const char* p = buffer;
+    for (; p != end && *p != 'e'; ++p)
+        if (IsDigit(*p) && count < 18) digits[count++] = *p - '0';
+    int scientificExponent = 0;
+    if (p != end) {
+        ++p;
+        bool exponentNegative = false;
+        if (p != end && (*p == '+' || *p == '-')) exponentNegative = *p++ == '-';
+        for (; p != end && IsDigit(*p); ++p) scientificExponent = scientificExponent * 10 + (*p - '0');
+        if (exponentNegative) scientificExponent = -scientificExponent;
+    }
+    while (count < 18) digits[count++] = 0;
+    int E = scientificExponent + 1;  // 10^(E-1) <= a < 10^E
+
+    // Half-up on the 16th of the 18 digits.
+    int d[15];
+    for (int k = 0; k < 15; ++k) d[k] = digits[k];
+    if (digits[15] >= 5) {
+        int k = 14;
+        while (k >= 0 && d[k] == 9) d[k--] = 0;
+        if (k >= 0) {
+            ++d[k];
+        } else {
+            d[0] = 1;  // 999999999999999 + 1
+            ++E;
+        }
+    }
+    int length = 15;
+    while (length > 1 && d[length - 1] == 0) --length;
+
+    const char separator = DecimalSeparator();
+    std::string out;
+    out.reserve(24);
+    if (value < 0) out += '-';
+    if (E >= -3 && E <= 15) {
+        if (E >= 1) {
+            for (int k = 0; k < E; ++k) out += k < length ? static_cast<char>('0' + d[k]) : '0';
+            if (length > E) {
+                out += separator;
+                for (int k = E; k < length; ++k) out += static_cast<char>('0' + d[k]);
+            }
+        } else {
+            out += '0';
+            out += separator;
+            out.append(static_cast<size_t>(-E), '0');
+            for (int k = 0; k < length; ++k) out += static_cast<char>('0' + d[k]);
+        }
+    } else {
+        out += static_cast<char>('0' + d[0]);
+        if (length > 1) {
+            out += separator;
+            for (int k = 1; k < length; ++k) out += static_cast<char>('0' + d[k]);
+        }
+        out += 'E';
+        const int e = E - 1;
+        if (e < 0) out += '-';
+        char exponentText[8];
+        const std::to_chars_result er = std::to_chars(exponentText, exponentText + sizeof exponentText, e < 0 ? -e : e);
+        out.append(exponentText, er.ptr);
+    }
+    return out;
+}
+
+std::string IntegerToText(int32_t value) {
+    char buffer[16];
+    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, r.ptr);
+}
+
+}  // namespace ctg
