@@ -39,10 +39,9 @@ public:
             out.append(buffer, static_cast<size_t>(o - buffer));
             if (rc != static_cast<size_t>(-1)) continue;
             if (errno == E2BIG) continue;
-            // EILSEQ or EINVAL: skip one whole UTF-8 sequence (or one byte).
+            // EILSEQ or EINVAL: the rejected sequence becomes one replacement.
             out.append(replacement);
-            size_t skip = SequenceLength(static_cast<unsigned char>(*in));
-            if (skip > inLeft) skip = inLeft;
+            const size_t skip = RejectedLength(in, inLeft);
             in += skip;
             inLeft -= skip;
             iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -51,12 +50,22 @@ public:
     }
 
 private:
-    size_t SequenceLength(unsigned char lead) const {
+    // How many bytes make up the sequence that iconv rejected at `in`: one
+    // byte of single-byte input; for UTF-8 the lead byte and the continuation
+    // bytes that belong to it, but never a byte that could start the next
+    // character (a truncated sequence must not swallow the letter after it).
+    size_t RejectedLength(const char* in, size_t inLeft) const {
         if (!utf8Input_) return 1;
-        if (lead >= 0xF0 && lead <= 0xF4) return 4;
-        if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-        if (lead >= 0xC2 && lead <= 0xDF) return 2;
-        return 1;
+        const unsigned char lead = static_cast<unsigned char>(in[0]);
+        size_t length = 1;
+        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+        else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+        size_t skip = 1;
+        while (skip < length && skip < inLeft &&
+               (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80)
+            ++skip;
+        return skip;
     }
 
     iconv_t cd_;

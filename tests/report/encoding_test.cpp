@@ -1,0 +1,72 @@
+#include "encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace ctg {
+namespace {
+
+TEST(EncodingTest, EveryAssignedByteSurvivesTheRoundTripAndMapsToItsOwnCharacter) {
+    std::set<std::string> seen;
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        if (b == 0x98) continue;  // the one unassigned byte
+        const std::string byte(1, static_cast<char>(b));
+        const std::string utf8 = Cp1251ToUtf8(byte);
+        EXPECT_NE(utf8, "\xEF\xBF\xBD") << "byte " << b;
+        EXPECT_EQ(Utf8ToCp1251(utf8), byte) << "byte " << b << " via \"" << utf8 << "\"";
+        EXPECT_TRUE(seen.insert(utf8).second) << "byte " << b << " shares its character";
+        all += byte;
+    }
+    EXPECT_EQ(seen.size(), 255u);
+    // The same as one text, long enough to need more than one output buffer.
+    std::string big;
+    for (int i = 0; i < 40; ++i) big += all;
+    EXPECT_EQ(Utf8ToCp1251(Cp1251ToUtf8(big)), big);
+}
+
+TEST(EncodingTest, KnownCharacters) {
+    struct Case { const char* utf8; const char* cp1251; };
+    const Case cases[] = {
+        {"Корни", "\xCA\xEE\xF0\xED\xE8"},
+        {"А", "\xC0"}, {"я", "\xFF"}, {"Ё", "\xA8"}, {"ё", "\xB8"},
+        {"€", "\x88"}, {"№", "\xB9"}, {"«»", "\xAB\xBB"}, {"h=0.5", "h=0.5"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Utf8ToCp1251(c.utf8), c.cp1251) << c.utf8;
+        EXPECT_EQ(Cp1251ToUtf8(c.cp1251), c.utf8) << c.utf8;
+    }
+    EXPECT_EQ(Cp1251ToUtf8("\x98"), "\xEF\xBF\xBD");
+    EXPECT_EQ(Cp1251ToUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));
+}
+
+TEST(EncodingTest, WhatWindows1251CannotHoldBecomesAQuestionMark) {
+    struct Case { std::string utf8; std::string cp1251; };
+    const Case cases[] = {
+        // Characters outside the code page, of two, three and four bytes.
+        {"π", "?"}, {"aπb", "a?b"}, {"中文", "??"}, {"x😀y", "x?y"}, {"Ωмега", "?\xEC\xE5\xE3\xE0"},
+        // Invalid UTF-8: a stray continuation byte, overlong forms, a
+        // surrogate, bytes that never occur, and truncated sequences, which
+        // must not swallow the character after them.
+        {"\x80", "?"}, {"a\xBF" "b", "a?b"}, {"\xC0\xAF", "??"}, {"\xED\xA0\x80", "?"},
+        {"\xFF\xFE", "??"}, {"\xD0", "?"}, {"\xD0" "A", "?A"}, {"\xE4\xB8", "?"},
+        {"\xE4\xB8" "\xD0\x90", "?\xC0"}, {"\xF0\x9F\x98", "?"}, {"\xF5\x80\x80\x80", "????"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Utf8ToCp1251(c.utf8), c.cp1251) << "input \"" << c.utf8 << "\"";
+}
+
+TEST(EncodingTest, CodeOfOneCharacter) {
+    EXPECT_EQ(Cp1251Code(U'A'), 'A');
+    EXPECT_EQ(Cp1251Code(U'\u0410'), 0xC0);
+    EXPECT_EQ(Cp1251Code(U'\u044F'), 0xFF);
+    EXPECT_EQ(Cp1251Code(U'\u20AC'), 0x88);
+    EXPECT_EQ(Cp1251Code(U'\u03C0'), '?');
+    EXPECT_EQ(Cp1251Code(U'\U0001F600'), '?');
+    EXPECT_EQ(Cp1251Code(static_cast<char32_t>(0x110000)), '?');
+    EXPECT_EQ(Cp1251Code(static_cast<char32_t>(0xD800)), '?');
+}
+
+}  // namespace
+}  // namespace ctg

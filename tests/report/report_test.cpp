@@ -1,0 +1,209 @@
+#include "report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "decimal_separator.h"
+#include "encoding.h"
+#include "failure.h"
+#include "fp_env.h"
+#include "number_text.h"
+#include "root_finder.h"
+
+namespace ctg {
+namespace {
+
+// "CA EE F0" -> the bytes CA EE F0.
+std::string Bytes(const char* hex) {
+    std::string out;
+    for (const char* p = hex; *p;) {
+        if (*p == ' ') { ++p; continue; }
+        out += static_cast<char>(std::strtol(std::string(p, 2).c_str(), nullptr, 16));
+        p += 2;
+    }
+    return out;
+}
+
+const char* const kRootsHeaderHex =
+    "CA EE F0 ED E8 20 F3 F0 E0 E2 ED E5 ED E8 FF 20 57 3D 68 2A 63 74 67 28 57 2A 4C 29";
+const char* const kAbsoluteHeaderHex =
+    "C0 E1 F1 EE EB FE F2 ED FB E5 20 EF EE E3 F0 E5 F8 ED EE F1 F2 E8 3A";
+const char* const kRelativeHeaderHex =
+    "CE F2 ED EE F1 E8 F2 E5 ED EB FC ED FB E5 20 EF EE E3 F0 E5 F8 ED EE F1 F2 E8 3A";
+
+class ReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetFloatingPointEnvironment();
+        SetDecimalSeparator('.');
+    }
+    void TearDown() override { SetDecimalSeparator('.'); }
+};
+
+TEST_F(ReportTest, HeaderLiteralsAreTheWindows1251Bytes) {
+    struct Case { std::string line; const char* hex; size_t length; const char* utf8; };
+    const Case cases[] = {
+        {RootsHeaderLine(), kRootsHeaderHex, 28, "Корни уравнения W=h*ctg(W*L)"},
+        {AbsoluteErrorsHeaderLine(), kAbsoluteHeaderHex, 23, "Абсолютные погрешности:"},
+        // The misspelling is the system's own text and stays.
+        {RelativeErrorsHeaderLine(), kRelativeHeaderHex, 27, "Относитенльные погрешности:"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.line, Bytes(c.hex)) << c.utf8;
+        EXPECT_EQ(c.line.size(), c.length) << c.utf8;
+        EXPECT_EQ(Cp1251ToUtf8(c.line), c.utf8);
+    }
+}
+
+TEST_F(ReportTest, NumberLines) {
+    struct Case { std::string line; std::string expected; };
+    const Case cases[] = {
+        // h and L from the stored doubles: a field that held 1.50 shows 1.5.
+        {ParametersLine(1.50, 2), "h=1.5    L=2"},
+        {ParametersLine(0.5, 0.0001), "h=0.5    L=0.0001"},
+        {ParametersLine(1e-5, 1e100), "h=1E-5    L=1E100"},
+        {RootLine(1, 0.5), "W(1)=0.5"},
+        {RootLine(1000, 12.5), "W(1000)=12.5"},
+        {RootLine(2147483647, 1234567890123456.0), "W(2147483647)=1.23456789012346E15"},
+        // d(k) keeps its sign.
+        {AbsoluteErrorLine(3, -2.5e-20), "d(3)=-2.5E-20"},
+        {AbsoluteErrorLine(4, 0.0), "d(4)=0"},
+        {RelativeErrorLine(2, 1.0L / 3), "f(2)=0.333333333333333"},
+        // f(k) is rendered from its extended value: narrowed to double this one
+        // would show as 2.
+        {RelativeErrorLine(5, 2.000000000000005L), "f(5)=2.00000000000001"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.line, c.expected);
+    EXPECT_EQ(RealToText(static_cast<double>(2.000000000000005L)), "2");
+}
+
+TEST_F(ReportTest, NumbersCarryTheCurrentSeparator) {
+    SetDecimalSeparator(',');
+    EXPECT_EQ(ParametersLine(1.5, 0.25), "h=1,5    L=0,25");
+    EXPECT_EQ(RootLine(1, 12.5), "W(1)=12,5");
+    EXPECT_EQ(AbsoluteErrorLine(1, -2.5e-20), "d(1)=-2,5E-20");
+    EXPECT_EQ(RelativeErrorLine(1, 1.0L / 3), "f(1)=0,333333333333333");
+    SetDecimalSeparator('.');
+    EXPECT_EQ(RootLine(1, 12.5), "W(1)=12.5");
+}
+
+TEST_F(ReportTest, ResultsFileNameUsesTheFieldTextsCharacterForCharacter) {
+    struct Case { const char* h; const char* L; const char* name; };
+    const Case cases[] = {
+        {"0.5", "2", "h0.5L2.txt"},
+        {"0.50", "1", "h0.50L1.txt"},
+        {"0,5", "1,25", "h0,5L1,25.txt"},
+        {"", "", "hL.txt"},
+        {" 1e3 ", "-.", "h 1e3 L-..txt"},
+        {"\xE0", "\xFF", "h\xE0L\xFF.txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResultsFileName(c.h, c.L), c.name) << "h \"" << c.h << "\", L \"" << c.L << "\"";
+}
+
+// A panel that logs every append, with the panel's number, into a shared list.
+class LoggingPanel final : public PanelText {
+public:
+    LoggingPanel(int number, std::vector<std::string>& log) : number_(number), log_(log) {}
+    void AppendLine(std::string_view line) override {
+        log_.push_back("memo" + std::to_string(number_) + " " + std::string(line));
+        AppendLineByRule(text_, line);
+    }
+    std::string Text() const override { return text_; }
+
+private:
+    int number_;
+    std::vector<std::string>& log_;
+    std::string text_;
+};
+
+TEST_F(ReportTest, EngineAppendsHeadersThenEachRootInPanelOrder) {
+    std::vector<std::string> log;
+    LoggingPanel m1(1, log), m2(2, log), m3(3, log);
+    const ReportPanels panels{m1, m2, m3};
+    AppendHeaderLines(panels, 1, 1);
+    AppendRootLoop(panels, 1, 1, 2, [&](int32_t k) { log.push_back("after " + std::to_string(k)); });
+
+    std::vector<std::string> expected = {
+        "memo1 " + Bytes(kRootsHeaderHex), "memo1 h=1    L=1",
+        "memo2 " + Bytes(kAbsoluteHeaderHex), "memo3 " + Bytes(kRelativeHeaderHex)};
+    for (int32_t k = 1; k <= 2; ++k) {
+        const RootResult r = FindRoot(k, 1, 1);
+        const std::string n = std::to_string(k);
+        expected.push_back("memo1 W(" + n + ")=" + RealToText(r.root));
+        expected.push_back("memo2 d(" + n + ")=" + RealToText(r.absoluteError));
+        expected.push_back("memo3 f(" + n + ")=" + RealToText(r.relativeError));
+        expected.push_back("after " + n);
+    }
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(m1.Text().substr(m1.Text().size() - 2), "\r\n");
+}
+
+TEST_F(ReportTest, NoRootForKZeroOrNegative) {
+    for (int32_t K : {0, -1, -2147483647 - 1}) {
+        StringPanel m1, m2, m3;
+        const ReportPanels panels{m1, m2, m3};
+        AppendHeaderLines(panels, 1, 1);
+        int calls = 0;
+        AppendRootLoop(panels, 1, 1, K, [&](int32_t) { ++calls; });
+        EXPECT_EQ(calls, 0) << "K = " << K;
+        EXPECT_EQ(m1.text(), Bytes(kRootsHeaderHex) + "\r\nh=1    L=1\r\n") << "K = " << K;
+        EXPECT_EQ(m2.text(), Bytes(kAbsoluteHeaderHex) + "\r\n") << "K = " << K;
+        EXPECT_EQ(m3.text(), Bytes(kRelativeHeaderHex) + "\r\n") << "K = " << K;
+    }
+}
+
+TEST_F(ReportTest, FailureAtRootKLeavesTheLinesOfEarlierRoots) {
+    // h = 0 faults at root 1: only the headers remain.
+    {
+        StringPanel m1, m2, m3;
+        const ReportPanels panels{m1, m2, m3};
+        AppendHeaderLines(panels, 0, 1);
+        EXPECT_THROW(AppendRootLoop(panels, 0, 1, 3), MathError);
+        EXPECT_EQ(m1.text(), Bytes(kRootsHeaderHex) + "\r\nh=0    L=1\r\n");
+        EXPECT_EQ(m2.text(), Bytes(kAbsoluteHeaderHex) + "\r\n");
+        EXPECT_EQ(m3.text(), Bytes(kRelativeHeaderHex) + "\r\n");
+    }
+    // h = 1e-15 cannot separate root 2: root 1's three lines remain.
+    {
+        StringPanel m1, m2, m3;
+        const ReportPanels panels{m1, m2, m3};
+        std::vector<int32_t> finished;
+        try {
+            AppendRootLoop(panels, 1e-15, 1, 5, [&](int32_t k) { finished.push_back(k); });
+            ADD_FAILURE() << "root 2 was expected to fail";
+        } catch (const SeparationError& e) {
+            EXPECT_EQ(e.root(), 2);
+        }
+        EXPECT_EQ(finished, std::vector<int32_t>{1});
+        const RootResult r = FindRoot(1, 1e-15, 1);
+        EXPECT_EQ(m1.text(), "W(1)=" + RealToText(r.root) + "\r\n");
+        EXPECT_EQ(m2.text(), "d(1)=" + RealToText(r.absoluteError) + "\r\n");
+        EXPECT_EQ(m3.text(), "f(1)=" + RealToText(r.relativeError) + "\r\n");
+    }
+}
+
+TEST_F(ReportTest, SecondReportFollowsTheFirstDirectlyAndAnOpenLineIsClosedFirst) {
+    StringPanel m1, m2("user note"), m3;
+    const ReportPanels panels{m1, m2, m3};
+    for (int run = 0; run < 2; ++run) {
+        AppendHeaderLines(panels, 0.5, 2);
+        AppendRootLoop(panels, 0.5, 2, 1);
+    }
+    const RootResult r = FindRoot(1, 0.5, 2);
+    const std::string w = "W(1)=" + RealToText(r.root);
+    const std::string d = "d(1)=" + RealToText(r.absoluteError);
+    const std::string f = "f(1)=" + RealToText(r.relativeError);
+    const std::string report1 = Bytes(kRootsHeaderHex) + "\r\nh=0.5    L=2\r\n" + w + "\r\n";
+    EXPECT_EQ(m1.text(), report1 + report1);
+    const std::string a = Bytes(kAbsoluteHeaderHex);
+    EXPECT_EQ(m2.text(), "user note\r\n" + a + "\r\n" + d + "\r\n" + a + "\r\n" + d);
+    const std::string report3 = Bytes(kRelativeHeaderHex) + "\r\n" + f + "\r\n";
+    EXPECT_EQ(m3.text(), report3 + report3);
+}
+
+}  // namespace
+}  // namespace ctg
