@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <locale.h>
 #include <random>
@@ -131,29 +132,56 @@ TEST_F(NumberText, RealToTextUsesTheCurrentSeparator) {
     EXPECT_EQ(RealToText(-0.001234L), "-0,001234");
 }
 
+// Builds the comma locale de_DE.UTF-8 into a private directory with localedef
+// (from the system's locale sources) and points LOCPATH there; empty when the
+// machine cannot build it.
+class GeneratedLocales {
+public:
+    GeneratedLocales() {
+        char pattern[] = "/tmp/ctg-numtext-locale-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return;
+        root_ = pattern;
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + root_ + "/de_DE.UTF-8' >/dev/null 2>&1";
+        built_ = std::system(command.c_str()) == 0;
+    }
+    ~GeneratedLocales() {
+        std::error_code ignored;
+        if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+    }
+    std::string Directory() const { return built_ ? root_ : std::string(); }
+
+private:
+    std::string root_;
+    bool built_ = false;
+};
+
+std::string CommaLocaleDirectory() {
+    static const GeneratedLocales locales;
+    return locales.Directory();
+}
+
 TEST_F(NumberText, RealToTextIgnoresTheCLocale) {
     // The window's toolkit sets the C locale from the environment; a comma
-    // locale must not leak into the texts. Only possible where such a
-    // locale is installed.
-    const char* const candidates[] = {"de_DE.UTF-8", "ru_RU.UTF-8", "fr_FR.UTF-8", "de_DE", "ru_RU"};
+    // locale must not leak into the texts.
+    const std::string dir = CommaLocaleDirectory();
+    if (dir.empty()) GTEST_SKIP() << "localedef cannot build de_DE.UTF-8 on this machine";
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    const char* chosen = nullptr;
-    for (const char* c : candidates) {
-        if (std::setlocale(LC_NUMERIC, c) != nullptr && std::strcmp(localeconv()->decimal_point, ".") != 0) {
-            chosen = c;
-            break;
-        }
-    }
-    if (chosen == nullptr) {
-        std::setlocale(LC_NUMERIC, saved.c_str());
-        GTEST_SKIP() << "no installed locale with a decimal point other than '.'";
-    }
+    setenv("LOCPATH", dir.c_str(), 1);
+    const bool set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    const std::string point = localeconv()->decimal_point;
     const std::string a = RealToText(12.5L);
     const std::string b = RealToText(1234567890123456.0L);
+    const std::string c = RealToText(0x1p-22L);
+    const Extended parsed = ParseReal("12.5");
     std::setlocale(LC_NUMERIC, saved.c_str());
-    EXPECT_EQ(a, "12.5") << "C locale " << chosen;
-    EXPECT_EQ(b, "1.23456789012346E15") << "C locale " << chosen;
+    unsetenv("LOCPATH");
+    ASSERT_TRUE(set) << "the generated locale does not load";
+    ASSERT_EQ(point, ",") << "the generated locale is not a comma locale";
+    EXPECT_EQ(a, "12.5");
+    EXPECT_EQ(b, "1.23456789012346E15");
+    EXPECT_EQ(c, "2.38418579101563E-7");
+    EXPECT_EQ(parsed, 12.5L);
 }
 
 TEST_F(NumberText, IntegerToTextIsPlainDecimal) {
@@ -165,6 +193,362 @@ TEST_F(NumberText, IntegerToTextIsPlainDecimal) {
         {INT32_MIN, "-2147483648"}, {-1, "-1"},  {10, "10"},
     };
     for (const auto& row : rows) EXPECT_EQ(IntegerToText(row.value), row.text) << "value " << row.value;
+}
+
+// ----------------------------------------------------------------------------
+// ParseReal
+
+// The "C" locale as an object: the reference conversions never depend on the
+// global locale.
+locale_t CLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+// glibc's strtold rounds correctly (to nearest, ties to even).
+Extended Reference(const std::string& text) { return strtold_l(text.c_str(), nullptr, CLocale()); }
+
+std::string RealMessage(const std::string& text) { return "'" + text + "' is not a valid floating point value"; }
+std::string IntegerMessage(const std::string& text) { return "'" + text + "' is not a valid integer value"; }
+
+std::string Show(const std::string& text) { return "text [" + text + "]"; }
+
+enum class Outcome { Value, Invalid, StoreOverflow };
+
+struct ParseRow {
+    std::string text;
+    Outcome outcome;
+    double stored;  // the value after StoreDouble, for Outcome::Value
+};
+
+void CheckParseReal(const ParseRow& row) {
+    switch (row.outcome) {
+        case Outcome::Value: {
+            double stored = 0;
+            try {
+                stored = StoreDouble(ParseReal(row.text));
+            } catch (const Failure& f) {
+                ADD_FAILURE() << Show(row.text) << " failed: " << f.what();
+                return;
+            }
+            EXPECT_EQ(stored, row.stored) << Show(row.text);
+            EXPECT_EQ(std::signbit(stored), std::signbit(row.stored)) << Show(row.text) << " sign of zero";
+            break;
+        }
+        case Outcome::Invalid:
+            try {
+                const Extended v = ParseReal(row.text);
+                ADD_FAILURE() << Show(row.text) << " parsed to " << Hex(v);
+            } catch (const ConversionError& e) {
+                EXPECT_STREQ(e.what(), RealMessage(row.text).c_str()) << Show(row.text);
+            }
+            break;
+        case Outcome::StoreOverflow: {
+            Extended v = 0;
+            try {
+                v = ParseReal(row.text);
+            } catch (const Failure& f) {
+                ADD_FAILURE() << Show(row.text) << " failed to parse: " << f.what();
+                return;
+            }
+            try {
+                StoreDouble(v);
+                ADD_FAILURE() << Show(row.text) << " stored without overflow";
+            } catch (const MathError& e) {
+                EXPECT_EQ(e.kind(), MathError::Kind::Overflow) << Show(row.text);
+                EXPECT_STREQ(e.what(), "Floating point overflow") << Show(row.text);
+            }
+            break;
+        }
+    }
+}
+
+ParseRow Ok(std::string text, double stored) { return {std::move(text), Outcome::Value, stored}; }
+ParseRow Bad(std::string text) { return {std::move(text), Outcome::Invalid, 0}; }
+ParseRow TooBig(std::string text) { return {std::move(text), Outcome::StoreOverflow, 0}; }
+
+TEST_F(NumberText, ParseRealFollowsTheTextSyntax) {
+    const ParseRow rows[] = {
+        Ok("1.5", 1.5),
+        Ok("  -1.5  ", -1.5),
+        Ok("+.5", 0.5),
+        Ok("5.", 5),
+        Ok(".", 0),
+        Ok("-.", -0.0),
+        Ok("-0", -0.0),
+        Ok("00012.50", 12.5),
+        Ok("1e3", 1000),
+        Ok("1E+3", 1000),
+        Ok("1.5e-3", 0.0015),
+        Ok("1e-0005", 0.00001),
+        Ok("1e", 1),
+        Ok("1e+", 1),
+        Ok("1e-", 1),
+        Ok(".e5", 0),
+        Ok("1e0000000000000000002", 100),  // leading zeros of the exponent are read
+        Ok("1e308", 1e308),
+        Ok("1e-400", 0),
+        Ok("1e-4999", 0),
+        Ok("-1e-4999", -0.0),
+        Ok("1.7976931348623157e308", std::numeric_limits<double>::max()),
+        Ok("4.9406564584124654e-324", std::numeric_limits<double>::denorm_min()),
+        Ok("2.4703282292062328e-324", std::numeric_limits<double>::denorm_min()),
+        Ok("0.0000002384185791015625", 0x1p-22),
+        Ok("1.000000000000145", 1.000000000000145),
+        Ok("123456789012345678901234567890", 123456789012345678901234567890.0),
+        Ok("0.1", 0.1),
+        TooBig("1.8e308"),
+        TooBig("1e1000"),
+        TooBig("1e0500"),
+        TooBig("1e4932"),
+        Bad(""),
+        Bad("   "),
+        Bad("+"),
+        Bad("-"),
+        Bad("e3"),
+        Bad("+e3"),
+        Bad("1,5"),
+        Bad("1 000"),
+        Bad("1.5.2"),
+        Bad("1.5f"),
+        Bad("- 1"),
+        Bad("--1"),
+        Bad("+-1"),
+        Bad("1e+-3"),
+        Bad("1e 3"),
+        Bad("0x10"),
+        Bad("INF"),
+        Bad("NAN"),
+        Bad("\t1"),
+        Bad("1\t"),
+        Bad(std::string("1\0", 2)),
+        Bad("1e4933"),
+        Bad("1e4999"),
+        Bad("1e5000"),
+        Bad("1e-5000"),
+        Bad("1e50000"),
+        Bad("1" + std::string(5000, '0')),  // the accumulation itself overflows
+    };
+    for (const ParseRow& row : rows) CheckParseReal(row);
+}
+
+TEST_F(NumberText, ParseRealUsesTheCurrentSeparator) {
+    {
+        SeparatorScope comma(',');
+        CheckParseReal(Ok("1,5", 1.5));
+        CheckParseReal(Ok(" -,25e1 ", -2.5));
+        CheckParseReal(Ok(",", 0));
+        CheckParseReal(Bad("1.5"));
+        CheckParseReal(Bad("1,5,"));
+    }
+    // The separator is read at every call: back to ".", a comma text fails.
+    CheckParseReal(Bad("1,5"));
+    CheckParseReal(Ok("1.5", 1.5));
+}
+
+TEST_F(NumberText, ParseRealRoundsTwiceWhereTheDoubleIsStored) {
+    // The extended value of 0.002877 lies exactly halfway between two
+    // doubles; the tie goes to the even one, one unit above the double
+    // nearest to the text.
+    const Extended e = ParseReal("0.002877");
+    EXPECT_EQ(e, Reference("0.002877"));
+    EXPECT_EQ(Bits(StoreDouble(e)), 0x3F6791819D2391D6u);
+    EXPECT_EQ(Bits(std::strtod("0.002877", nullptr)), 0x3F6791819D2391D5u);
+}
+
+TEST_F(NumberText, ParseRealExponentStopsAtFiveHundred) {
+    // The digit that brings the exponent to 500 or more is the last one read,
+    // so leading zeros do not shorten the reach: 1e0500 is 1e500.
+    EXPECT_EQ(ParseReal("1e0500"), ParseReal("1e500"));
+    EXPECT_EQ(ParseReal("1e0500"), ParseReal("10e499"));
+    EXPECT_EQ(ParseReal("-1e-04999"), -ParseReal("1e-4999"));
+    const Extended e500 = Reference("1e500");
+    EXPECT_LE(std::fabs(ParseReal("1e500") - e500), e500 * 0x1p-62L);
+}
+
+TEST_F(NumberText, ScalingFactorsAreTheNearestExtendedPowersOfTen) {
+    std::vector<int> exponents;
+    for (int k = 0; k < 32; ++k) exponents.push_back(k);
+    for (int q = 1; q < 16; ++q) exponents.push_back(32 * q);
+    for (int r = 1; r <= 9; ++r) exponents.push_back(512 * r);
+    for (int k : exponents) {
+        const Extended expected = Reference("1e" + std::to_string(k));
+        EXPECT_EQ(PowerOfTenFactor(k), expected)
+            << "10^" << k << ": " << Hex(PowerOfTenFactor(k)) << " vs " << Hex(expected);
+    }
+    EXPECT_TRUE(std::isnan(PowerOfTenFactor(33)));
+}
+
+TEST_F(NumberText, ParseRealIsOneCorrectRoundingForShortTexts) {
+    // Up to 19 significant digits and |n| <= 27 every operand is exact, so
+    // the one rounding step gives the correctly rounded value.
+    std::mt19937_64 random(20240601);
+    auto digit = [&] { return static_cast<char>('0' + random() % 10); };
+    int checked = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const int significant = 1 + static_cast<int>(random() % 19);
+        const int leadingZeros = static_cast<int>(random() % 3);
+        std::string digits(static_cast<size_t>(leadingZeros), '0');
+        digits += static_cast<char>('1' + random() % 9);
+        for (int k = 1; k < significant; ++k) digits += digit();
+        const int total = static_cast<int>(digits.size());
+        const int fraction = static_cast<int>(random() % static_cast<unsigned>(total + 1));
+        const int n = static_cast<int>(random() % 55) - 27;
+        const int x = n + fraction;
+        std::string text;
+        if (random() % 2) text += random() % 2 ? "-" : "+";
+        text += digits.substr(0, static_cast<size_t>(total - fraction));
+        if (fraction > 0 || random() % 4 == 0) text += '.';
+        text += digits.substr(static_cast<size_t>(total - fraction));
+        if (x != 0 || random() % 2) {
+            text += random() % 2 ? 'e' : 'E';
+            text += x < 0 ? "-" : (random() % 2 ? "+" : "");
+            text += std::to_string(x < 0 ? -x : x);
+        }
+        const Extended expected = Reference(text);
+        const Extended got = ParseReal(text);
+        ASSERT_EQ(got, expected) << Show(text) << ": " << Hex(got) << " vs " << Hex(expected);
+        ASSERT_EQ(std::signbit(got), std::signbit(expected)) << Show(text);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 20000);
+}
+
+TEST_F(NumberText, ParseRealValuesBeyondTheSingleRoundingRange) {
+    // Values with more than 19 digits or a larger n are the product of
+    // rounded steps; they still land within a few units of the exact value.
+    const char* const texts[] = {
+        "1e4931", "1.18973149535723176e4932", "3.3621031431120935063e-4932", "1e-4940",
+        "123456789012345678901234567890e-50", "6.02214076e23", "1e-300", "9.999999999999999999999e99",
+    };
+    for (const char* text : texts) {
+        const Extended got = ParseReal(text);
+        const Extended expected = Reference(text);
+        const Extended tolerance = std::fabs(expected) * 0x1p-60L + std::numeric_limits<Extended>::denorm_min();
+        EXPECT_LE(std::fabs(got - expected), tolerance) << Show(text) << ": " << Hex(got) << " vs " << Hex(expected);
+    }
+}
+
+TEST_F(NumberText, ParseRealTurnsHugeNegativeScalesIntoZero) {
+    // n = -5119 is scaled; from n = -5120 on the value is zero without a step.
+    const std::string kept = "." + std::string(219, '0') + "1" + std::string(4899, '0');
+    const std::string dropped = "." + std::string(219, '0') + "1" + std::string(4900, '0');
+    EXPECT_GT(ParseReal(kept), 0.99e-220L) << "n = -5119";
+    EXPECT_LT(ParseReal(kept), 1.01e-220L) << "n = -5119";
+    EXPECT_EQ(ParseReal(dropped), 0) << "n = -5120";
+    EXPECT_TRUE(std::signbit(ParseReal("-" + dropped)));
+}
+
+// ----------------------------------------------------------------------------
+// The floating-point environment around a parse
+
+struct EnvSnapshot {
+    unsigned short control;
+    int flags;
+    int rounding;
+    unsigned int mxcsr;
+};
+
+EnvSnapshot Snapshot() {
+    std::fenv_t env;
+    std::fegetenv(&env);
+    return {X87ControlWord(), std::fetestexcept(FE_ALL_EXCEPT), std::fegetround(), env.__mxcsr};
+}
+
+void ExpectSame(const EnvSnapshot& a, const EnvSnapshot& b, const std::string& where) {
+    EXPECT_EQ(a.control, b.control) << where;
+    EXPECT_EQ(a.flags, b.flags) << where;
+    EXPECT_EQ(a.rounding, b.rounding) << where;
+    EXPECT_EQ(a.mxcsr, b.mxcsr) << where;
+}
+
+// Texts that raise every kind of flag inside the parse: inexact, underflow,
+// overflow (valid, invalid and beyond the extended range).
+const char* const kEnvironmentTexts[] = {"0.1", "1e-4999", "1e4999", "1" "000000000000000000000e4900",
+                                         "1,5", "", "0.002877", "1e-400", "1e0500"};
+
+TEST_F(NumberText, ParseRealLeavesTheEnvironmentAsItFoundIt) {
+    for (int flags : {0, FE_INEXACT, FE_UNDERFLOW | FE_INEXACT, FE_ALL_EXCEPT}) {
+        SetFloatingPointEnvironment();
+        std::feraiseexcept(flags);
+        const EnvSnapshot before = Snapshot();
+        for (const char* text : kEnvironmentTexts) {
+            try {
+                ParseReal(text);
+            } catch (const ConversionError&) {
+            }
+            ExpectSame(before, Snapshot(), std::string("flags ") + std::to_string(flags) + ", " + Show(text));
+        }
+    }
+    SetFloatingPointEnvironment();
+}
+
+TEST_F(NumberText, ParseRealIsExactUnderAForeignEnvironment) {
+    // A caller with another rounding mode, 53-bit precision and unmasked
+    // overflow trap: the parse still rounds to nearest in 64 bits, never
+    // traps, and hands the caller's environment back.
+    const Extended tenth = ParseReal("0.1");
+    const Extended third = ParseReal("0.333333333333333333333");
+    std::fesetround(FE_UPWARD);
+    unsigned short cw = X87ControlWord();
+    cw = static_cast<unsigned short>((cw & ~0x0300) | 0x0200);  // 53-bit significand
+    __asm__ volatile("fldcw %0" : : "m"(cw));
+    feenableexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID);
+    const EnvSnapshot before = Snapshot();
+    const Extended tenthThere = ParseReal("0.1");
+    const Extended thirdThere = ParseReal("0.333333333333333333333");
+    bool rejected = false;
+    try {
+        ParseReal("1e4999");
+    } catch (const ConversionError&) {
+        rejected = true;
+    }
+    const EnvSnapshot after = Snapshot();
+    fedisableexcept(FE_ALL_EXCEPT);
+    SetFloatingPointEnvironment();
+    ExpectSame(before, after, "foreign environment");
+    EXPECT_TRUE(rejected);
+    EXPECT_EQ(tenthThere, tenth) << Hex(tenthThere) << " vs " << Hex(tenth);
+    EXPECT_EQ(thirdThere, third) << Hex(thirdThere) << " vs " << Hex(third);
+}
+
+// ----------------------------------------------------------------------------
+// ParseInteger
+
+TEST_F(NumberText, ParseIntegerReadsDecimalAndHexadecimal) {
+    const struct {
+        std::string text;
+        int32_t value;
+    } good[] = {
+        {"1000", 1000},        {"  42", 42},          {"007", 7},          {"0", 0},
+        {"00", 0},             {"-0", 0},             {"-7", -7},          {"+7", 7},
+        {" -5", -5},           {"$1F", 31},           {"0x1F", 31},        {"0X1f", 31},
+        {"x1F", 31},           {"X1F", 31},           {"-$10", -16},       {"+0x10", 16},
+        {"$FFFFFFFF", -1},     {"-$FFFFFFFF", 1},     {"$80000000", INT32_MIN},
+        {"-$80000000", INT32_MIN},                    {"$0FFFFFFFF", -1},  {"$000000000000abcdef", 0xabcdef},
+        {"2147483647", 2147483647},                   {"-2147483648", INT32_MIN},
+        {"0002147483647", 2147483647},                {"$7fffffff", 2147483647},
+    };
+    for (const auto& row : good) {
+        try {
+            EXPECT_EQ(ParseInteger(row.text), row.value) << Show(row.text);
+        } catch (const Failure& f) {
+            ADD_FAILURE() << Show(row.text) << " failed: " << f.what();
+        }
+    }
+    const std::string bad[] = {
+        "",   "   ", "-",    "+",   "$",   "0x",   "x",   "$100000000", "2147483648", "-2147483649",
+        "21474836470", "4294967296", "99999999999999999999", "- 5", "--5", "+-5", "0 ", "42 ", "12a",
+        "ff", "1.0", "1e3", "$-1", "0x 1", "$G", "1,0", "\t1", std::string("1\0", 2), "0xx1", "$$1",
+    };
+    for (const std::string& text : bad) {
+        try {
+            const int32_t v = ParseInteger(text);
+            ADD_FAILURE() << Show(text) << " parsed to " << v;
+        } catch (const ConversionError& e) {
+            EXPECT_STREQ(e.what(), IntegerMessage(text).c_str()) << Show(text);
+        }
+    }
 }
 
 }  // namespace
