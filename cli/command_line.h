@@ -1,0 +1,50 @@
+// The arguments of ctgroots-cli.
+//
+//   ctgroots-cli [OPTION]... H L [K]
+//
+// Options may stand before, between or after the operands; "--" ends them.
+// An argument is an option only when it starts with "--" or is "-" followed by
+// one of the option letters, so operands such as -1, -.5, -x10 or "" stay
+// operands (they are numbers, or texts the number parser will judge).
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "root_output.h"
+
+namespace ctg {
+
+inline constexpr int kMaxThreads = 1024;
+
+// A mistake in the arguments themselves (exit status 2).
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct CommandLine {
+    enum class Action { Calculate, Help, Version };
+    Action action = Action::Calculate;
+    // The operands as given (UTF-8); K is "1000" when left out.
+    std::string hText;
+    std::string lText;
+    std::string kText = "1000";
+    OutputFormat format = OutputFormat::Report;
+    int threads = 0;                    // 0: one per processor
+    std::optional<char> separator;      // the Windows-1251 byte of --separator
+    bool writeFile = false;
+    bool quiet = false;
+};
+
+// Fails with UsageError.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The one-line synopsis, the full --help text and the --version text.
+std::string UsageLine();
+std::string HelpText();
+std::string VersionText();
+
+}  // namespace ctg

@@ -1,0 +1,187 @@
+#include "output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "encoding.h"
+
+namespace ctg {
+
+namespace {
+
+// The UTF-8 form of every Windows-1251 byte, at most three bytes each.
+struct Utf8Table {
+    std::array<std::string, 256> forms;
+    Utf8Table() {
+        for (int b = 0; b < 256; ++b) forms[static_cast<std::size_t>(b)] = Cp1251ToUtf8(std::string(1, static_cast<char>(b)));
+    }
+};
+
+const Utf8Table& Table() {
+    static const Utf8Table table;
+    return table;
+}
+
+std::string Reason(int error) { return std::strerror(error); }
+
+// Writes all of `bytes` to fd, going on after a short write or an interrupt.
+// Returns 0 or the errno of the failure.
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (written == 0) return EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+}  // namespace
+
+void AppendCp1251AsUtf8(std::string& out, std::string_view cp1251) {
+    const Utf8Table& table = Table();
+    for (const char c : cp1251) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out.push_back(c);
+        } else {
+            out.append(table.forms[b]);
+        }
+    }
+}
+
+FdWriter::FdWriter(int fd, std::string what) : fd_(fd), what_(std::move(what)) { buffer_.reserve(kBufferSize); }
+
+void FdWriter::Write(std::string_view bytes) {
+    if (buffer_.size() + bytes.size() > kBufferSize) {
+        Flush();
+        if (bytes.size() >= kBufferSize) {
+            if (beforeFlush_) beforeFlush_();
+            if (const int error = WriteAll(fd_, bytes)) throw OutputError("Cannot write to " + what_ + ": " + Reason(error));
+            return;
+        }
+    }
+    buffer_.append(bytes);
+}
+
+void FdWriter::WriteCp1251(std::string_view cp1251) {
+    converted_.clear();
+    AppendCp1251AsUtf8(converted_, cp1251);
+    Write(converted_);
+}
+
+void FdWriter::Flush() {
+    if (buffer_.empty()) return;
+    if (beforeFlush_) beforeFlush_();
+    const int error = WriteAll(fd_, buffer_);
+    buffer_.clear();
+    if (error) throw OutputError("Cannot write to " + what_ + ": " + Reason(error));
+}
+
+SpoolPanel::SpoolPanel(std::size_t memoryLimit) : memoryLimit_(memoryLimit) {}
+
+SpoolPanel::~SpoolPanel() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void SpoolPanel::AppendLine(std::string_view line) {
+    // The rule of every panel: a line closes with CR LF, unless the text ends
+    // with a line left open, which is closed first.
+    if (empty_ || endsWithBreak_) {
+        Append(line);
+        Append("\r\n");
+    } else {
+        Append("\r\n");
+        Append(line);
+    }
+}
+
+void SpoolPanel::AppendLines(std::string_view lines) {
+    if (lines.empty()) return;
+    if (empty_ || endsWithBreak_) {
+        Append(lines);
+        return;
+    }
+    // An open last line (never left by this program itself): line by line.
+    while (!lines.empty()) {
+        const std::size_t end = lines.find("\r\n");
+        const std::size_t length = end == std::string_view::npos ? lines.size() : end;
+        AppendLine(lines.substr(0, length));
+        lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 2);
+    }
+}
+
+void SpoolPanel::Append(std::string_view bytes) {
+    if (bytes.empty()) return;
+    empty_ = false;
+    const char last = bytes.back();
+    endsWithBreak_ = last == '\n' || last == '\r';
+    if (fd_ < 0 && memory_.size() + bytes.size() > memoryLimit_) MoveToFile();
+    if (fd_ < 0) {
+        memory_.append(bytes);
+        return;
+    }
+    memory_.append(bytes);
+    if (memory_.size() >= FdWriter::kBufferSize) {
+        if (const int error = WriteAll(fd_, memory_))
+            throw OutputError("Cannot write a temporary file: " + Reason(error));
+        fileSize_ += memory_.size();
+        memory_.clear();
+    }
+}
+
+void SpoolPanel::MoveToFile() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string dir = (tmpdir && *tmpdir) ? tmpdir : "/tmp";
+    std::string path = dir + "/ctgroots-cli-XXXXXX";
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0) {
+        const int error = errno;
+        throw OutputError("Cannot create a temporary file in " + dir + ": " + Reason(error));
+    }
+    // Unnamed from now on: the file goes away with its descriptor, also when
+    // the process is killed.
+    ::unlink(path.c_str());
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    fd_ = fd;
+    // What was in memory stays in memory_ as the part not yet written out.
+}
+
+void SpoolPanel::ReadBack(const std::function<void(std::string_view)>& piece) const {
+    if (fd_ >= 0 && fileSize_ > 0) {
+        std::string chunk(FdWriter::kBufferSize, '\0');
+        std::size_t offset = 0;
+        while (offset < fileSize_) {
+            const ssize_t got = ::pread(fd_, chunk.data(), chunk.size(), static_cast<off_t>(offset));
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                throw OutputError("Cannot read a temporary file: " + Reason(errno));
+            }
+            if (got == 0) throw OutputError("Cannot read a temporary file: it ended early");
+            piece(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+            offset += static_cast<std::size_t>(got);
+        }
+    }
+    piece(memory_);
+}
+
+std::string SpoolPanel::Text() const {
+    std::string text;
+    text.reserve(fileSize_ + memory_.size());
+    ReadBack([&](std::string_view piece) { text.append(piece); });
+    return text;
+}
+
+void SpoolPanel::CopyTo(FdWriter& out) const {
+    ReadBack([&](std::string_view piece) { out.WriteCp1251(piece); });
+}
+
+}  // namespace ctg

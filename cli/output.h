@@ -1,0 +1,90 @@
+// Output of the command-line program: a buffered writer on a file descriptor,
+// the Windows-1251 to UTF-8 conversion of report texts on their way out, and a
+// panel that holds a report section in memory or, once it grows large, in a
+// temporary file.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "failure.h"
+#include "panel_text.h"
+
+namespace ctg {
+
+// Standard output or a temporary file could not be written.
+class OutputError : public Failure {
+public:
+    using Failure::Failure;
+};
+
+// Appends the UTF-8 form of Windows-1251 bytes to `out`. The mapping is the
+// encoding module's (Cp1251ToUtf8), taken once per byte value into a table.
+void AppendCp1251AsUtf8(std::string& out, std::string_view cp1251);
+
+// Writes to a file descriptor through a large buffer. Fails with OutputError
+// ("Cannot write to <what>: <reason>"); a broken pipe ends the process by its
+// signal, as for any filter.
+class FdWriter {
+public:
+    static constexpr std::size_t kBufferSize = 1 << 20;
+
+    FdWriter(int fd, std::string what);
+    FdWriter(const FdWriter&) = delete;
+    FdWriter& operator=(const FdWriter&) = delete;
+
+    void Write(std::string_view bytes);
+    // Windows-1251 bytes, written as UTF-8.
+    void WriteCp1251(std::string_view cp1251);
+    void Flush();
+
+    // Called before the buffer goes out (the progress bar erases itself).
+    void SetBeforeFlush(std::function<void()> hook) { beforeFlush_ = std::move(hook); }
+
+private:
+    int fd_;
+    std::string what_;
+    std::string buffer_;
+    std::string converted_;
+    std::function<void()> beforeFlush_;
+};
+
+// A report section: a panel text that starts empty and stays in memory up to
+// `memoryLimit` bytes; beyond that it moves to an unnamed temporary file in
+// $TMPDIR (or /tmp), so a long report needs no memory in proportion to K.
+// Fails with OutputError when the temporary file cannot be made or written.
+class SpoolPanel final : public PanelText {
+public:
+    static constexpr std::size_t kDefaultMemoryLimit = 32u << 20;
+
+    explicit SpoolPanel(std::size_t memoryLimit = kDefaultMemoryLimit);
+    ~SpoolPanel() override;
+    SpoolPanel(const SpoolPanel&) = delete;
+    SpoolPanel& operator=(const SpoolPanel&) = delete;
+
+    void AppendLine(std::string_view line) override;
+    // Lines already formed, each ending with CR LF.
+    void AppendLines(std::string_view lines);
+    // The whole text (read back from the file when it moved there).
+    std::string Text() const override;
+    // The whole text, piece by piece, as UTF-8.
+    void CopyTo(FdWriter& out) const;
+    bool InFile() const { return fd_ >= 0; }
+
+private:
+    void Append(std::string_view bytes);
+    void MoveToFile();
+    void ReadBack(const std::function<void(std::string_view)>& piece) const;
+
+    std::size_t memoryLimit_;
+    std::string memory_;
+    int fd_ = -1;
+    bool endsWithBreak_ = false;
+    bool empty_ = true;
+    std::size_t fileSize_ = 0;
+};
+
+}  // namespace ctg

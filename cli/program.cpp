@@ -1,0 +1,139 @@
+#include "program.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <new>
+#include <thread>
+
+#include "command_line.h"
+#include "encoding.h"
+#include "fp_env.h"
+#include "number_text.h"
+#include "parallel_roots.h"
+#include "progress.h"
+#include "regional_settings.h"
+#include "decimal_separator.h"
+#include "report.h"
+#include "root_output.h"
+
+namespace ctg {
+
+namespace {
+
+void WriteQuietly(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;  // nowhere left to complain
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// The message of whatever ended the run, Windows-1251.
+std::string MessageOf(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return "Out of memory";
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown failure";
+    }
+}
+
+int ThreadCount(const CommandLine& line) {
+    if (line.threads > 0) return line.threads;
+    const unsigned processors = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp<unsigned>(processors, 1, kMaxThreads));
+}
+
+int Calculate(const CommandLine& line, const ProgramStreams& streams) {
+    ReadDecimalSeparator();
+    if (line.separator) SetDecimalSeparator(*line.separator);
+
+    // The operands become Windows-1251 texts, like the window's fields.
+    const std::string hText = Utf8ToCp1251(line.hText);
+    const std::string lText = Utf8ToCp1251(line.lText);
+    const std::string kText = Utf8ToCp1251(line.kText);
+
+    FdWriter out(streams.out, "standard output");
+    try {
+        // In the order h, L, K: only the first failure is reported, and
+        // nothing is written before all three are read.
+        const double h = StoreDouble(ParseReal(hText));
+        const double L = StoreDouble(ParseReal(lText));
+        const int32_t K = ParseInteger(kText);
+
+        RootOutput output(out, line.format, line.writeFile);
+        ProgressBar progress(streams.err, K, streams.progressBar && !line.quiet);
+        out.SetBeforeFlush([&progress] { progress.Erase(); });
+        output.SetAfterBlock([&progress](int32_t lastK) { progress.Update(lastK); });
+
+        output.Begin(h, L, K);
+        const std::string fileName = line.writeFile ? ResultsFileName(hText, lText) : std::string();
+
+        ParallelRootsOptions options;
+        options.threads = ThreadCount(line);
+        try {
+            ProduceRootBlocks(K, h, L, output.MakeBlockWork(), options);
+        } catch (const OutputError&) {
+            throw;  // standard output is gone: nothing more goes there
+        } catch (...) {
+            // The roots found before the failure are out; close the output
+            // around them, then report.
+            progress.Erase();
+            const std::string message = Cp1251ToUtf8(DisplayedMessage(MessageOf(std::current_exception())));
+            output.Finish(&message);
+            throw;
+        }
+        progress.Erase();
+        output.Finish();
+        // As the window does: the file only after every root was found.
+        if (line.writeFile) WriteResultsFile(fileName, output.Panels());
+        return kExitSuccess;
+    } catch (...) {
+        try {
+            out.Flush();
+        } catch (...) {
+        }
+        WriteQuietly(streams.err, Cp1251ToUtf8(DisplayedMessage(MessageOf(std::current_exception()))) + "\n");
+        return kExitFailure;
+    }
+}
+
+}  // namespace
+
+std::string DisplayedMessage(std::string_view cp1251Message) {
+    std::string message(cp1251Message);
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message.push_back('.');
+    return message;
+}
+
+int RunProgram(const std::vector<std::string>& args, const ProgramStreams& streams) {
+    CommandLine line;
+    try {
+        line = ParseCommandLine(args);
+    } catch (const UsageError& e) {
+        WriteQuietly(streams.err, std::string("ctgroots-cli: ") + e.what() + "\n" + UsageLine() +
+                                      "Try 'ctgroots-cli --help' for more information.\n");
+        return kExitUsage;
+    }
+    if (line.action != CommandLine::Action::Calculate) {
+        FdWriter out(streams.out, "standard output");
+        try {
+            out.Write(line.action == CommandLine::Action::Help ? HelpText() : VersionText());
+            out.Flush();
+        } catch (const std::exception& e) {
+            WriteQuietly(streams.err, std::string(e.what()) + "\n");
+            return kExitFailure;
+        }
+        return kExitSuccess;
+    }
+    return Calculate(line, streams);
+}
+
+}  // namespace ctg

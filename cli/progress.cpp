@@ -1,0 +1,66 @@
+#include "progress.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace ctg {
+
+namespace {
+
+constexpr auto kFirstDrawing = std::chrono::milliseconds(500);  // short runs show nothing
+constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
+constexpr int kBarWidth = 30;
+
+void WriteQuietly(int fd, const std::string& text) {
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const ssize_t written = ::write(fd, rest.data(), rest.size());
+        if (written < 0 && errno == EINTR) continue;
+        // A progress bar that cannot be drawn is not worth a failure.
+        if (written <= 0) return;
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+}  // namespace
+
+ProgressBar::ProgressBar(int fd, int64_t total, bool enabled)
+    : fd_(fd), total_(total), enabled_(enabled && total > 0), start_(Clock::now()), lastDrawn_(start_) {}
+
+ProgressBar::~ProgressBar() { Erase(); }
+
+std::string ProgressBar::Line(int64_t done, int64_t total) {
+    done = std::clamp<int64_t>(done, 0, std::max<int64_t>(total, 0));
+    const int64_t filled = total > 0 ? done * kBarWidth / total : 0;
+    const int64_t percent = total > 0 ? done * 100 / total : 0;
+    std::string line = "[";
+    line.append(static_cast<std::size_t>(filled), '#');
+    line.append(static_cast<std::size_t>(kBarWidth - filled), '-');
+    line.append("] ");
+    const std::string p = std::to_string(percent);
+    line.append(4 - std::min<std::size_t>(p.size(), 3), ' ');
+    line.append(p).append("%  ");
+    line.append(std::to_string(done)).append("/").append(std::to_string(total)).append(" roots");
+    return line;
+}
+
+void ProgressBar::Update(int64_t done) {
+    if (!enabled_) return;
+    const Clock::time_point now = Clock::now();
+    if (now - start_ < kFirstDrawing) return;
+    if (shown_ && now - lastDrawn_ < kRedrawInterval) return;
+    lastDrawn_ = now;
+    shown_ = true;
+    // Carriage return, the line, then clear to the end of the line.
+    WriteQuietly(fd_, "\r" + Line(done, total_) + "\x1b[K");
+}
+
+void ProgressBar::Erase() {
+    if (!shown_) return;
+    shown_ = false;
+    WriteQuietly(fd_, "\r\x1b[K");
+}
+
+}  // namespace ctg

@@ -1,0 +1,86 @@
+// The three output formats of the command-line program and the blocks of roots
+// that feed them.
+//
+//   report  the bytes of the results file (Memo1's text, CR LF, Memo2's text,
+//           CR LF, Memo3's text, CR LF) in UTF-8, CR LF kept. Memo1 streams;
+//           the Memo2 and Memo3 sections are held in SpoolPanels until the
+//           roots are done.
+//   csv     k,root,absoluteError,relativeError and one row per root, LF line
+//           ends.
+//   json    {"h":...,"L":...,"K":...,"roots":[ one object per line ]}, streamed;
+//           a failure closes the array and adds "error" with the message.
+//
+// In csv and json every number is the shortest text that reads back to the
+// same value (std::to_chars; "." whatever the decimal separator or the C
+// locale): doubles for h, L, root and absoluteError, the extended value for
+// relativeError. The text of a block is made on the worker that computed it,
+// so the calling thread only copies bytes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "output.h"
+#include "parallel_roots.h"
+#include "report.h"
+
+namespace ctg {
+
+enum class OutputFormat { Report, Csv, Json };
+
+// Shortest round-trip forms.
+void AppendShortest(std::string& out, double value);
+void AppendShortest(std::string& out, Extended value);
+
+// "1,0.8603335890193797,8.97719398817998e-17,1.0434...e-16\n"
+void AppendCsvRow(std::string& out, int32_t k, const RootResult& result);
+// "\n{...}" for k = 1, ",\n{...}" after it.
+void AppendJsonRow(std::string& out, int32_t k, const RootResult& result);
+// A JSON string literal of UTF-8 text.
+void AppendJsonString(std::string& out, std::string_view utf8);
+
+inline constexpr std::string_view kCsvHeader = "k,root,absoluteError,relativeError\n";
+
+// One calculation's output. Begin, then the blocks through MakeBlockWork (in
+// order, by ProduceRootBlocks), then Finish; with keepReport the three panels
+// also stay complete for WriteResultsFile.
+class RootOutput {
+public:
+    RootOutput(FdWriter& out, OutputFormat format, bool keepReport,
+               std::size_t spoolMemoryLimit = SpoolPanel::kDefaultMemoryLimit);
+
+    // The heading: the panels' header lines, the csv header or the opening of
+    // the json object.
+    void Begin(double h, double L, int32_t K);
+
+    BlockWorkFactory MakeBlockWork();
+
+    // Called after each delivered block with its last k.
+    void SetAfterBlock(std::function<void(int32_t lastK)> afterBlock) { afterBlock_ = std::move(afterBlock); }
+
+    // The end of the output: the held report sections, or the closing of the
+    // json object (with "error" when failureMessage is given, UTF-8); flushes.
+    void Finish(const std::string* failureMessage = nullptr);
+
+    // The report's panels (complete only with keepReport or the report format).
+    ReportPanels Panels();
+
+private:
+    class Work;
+    class Memo1Panel;
+
+    FdWriter& out_;
+    OutputFormat format_;
+    bool keepReport_;
+    bool report_;  // the report's lines are made at all
+    std::unique_ptr<SpoolPanel> memo1Kept_;
+    std::unique_ptr<PanelText> memo1_;
+    SpoolPanel memo2_;
+    SpoolPanel memo3_;
+    std::function<void(int32_t)> afterBlock_;
+};
+
+}  // namespace ctg
