@@ -1,0 +1,607 @@
+#include "results_file.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "decimal_separator.h"
+#include "encoding.h"
+#include "extended.h"
+#include "failure.h"
+#include "fp_env.h"
+#include "number_text.h"
+#include "report.h"
+#include "root_finder.h"
+
+namespace ctg {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const char* hex) {
+    std::string out;
+    for (const char* p = hex; *p;) {
+        if (*p == ' ') { ++p; continue; }
+        out += static_cast<char>(std::strtol(std::string(p, 2).c_str(), nullptr, 16));
+        p += 2;
+    }
+    return out;
+}
+
+const std::string kRootsHeader =
+    Bytes("CA EE F0 ED E8 20 F3 F0 E0 E2 ED E5 ED E8 FF 20 57 3D 68 2A 63 74 67 28 57 2A 4C 29");
+const std::string kAbsoluteHeader =
+    Bytes("C0 E1 F1 EE EB FE F2 ED FB E5 20 EF EE E3 F0 E5 F8 ED EE F1 F2 E8 3A");
+const std::string kRelativeHeader =
+    Bytes("CE F2 ED EE F1 E8 F2 E5 ED EB FC ED FB E5 20 EF EE E3 F0 E5 F8 ED EE F1 F2 E8 3A");
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+std::vector<std::string> CrLfLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2)
+        lines.push_back(text.substr(start, at - start));
+    if (start != text.size()) lines.push_back(text.substr(start) + "<no line break>");
+    return lines;
+}
+
+struct Panels {
+    StringPanel m1, m2, m3;
+    ReportPanels refs() { return ReportPanels{m1, m2, m3}; }
+};
+
+// One calculation as the window runs it: parse, headers, name, roots, file.
+std::string Calculate(Panels& panels, const std::string& hText, const std::string& LText, int32_t K) {
+    const double h = StoreDouble(ParseReal(hText));
+    const double L = StoreDouble(ParseReal(LText));
+    AppendHeaderLines(panels.refs(), h, L);
+    const std::string name = ResultsFileName(hText, LText);
+    AppendRootLoop(panels.refs(), h, L, K);
+    WriteResultsFile(name, panels.refs());
+    return name;
+}
+
+std::vector<std::string> RootLines(double h, double L, int32_t K, char letter) {
+    std::vector<std::string> lines;
+    for (int32_t k = 1; k <= K; ++k) {
+        const RootResult r = FindRoot(k, h, L);
+        const std::string text = letter == 'W'   ? RealToText(r.root)
+                                 : letter == 'd' ? RealToText(r.absoluteError)
+                                                 : RealToText(r.relativeError);
+        lines.push_back(std::string(1, letter) + "(" + std::to_string(k) + ")=" + text);
+    }
+    return lines;
+}
+
+// Every test runs in a directory of its own, its current directory while it
+// runs, so tests can run in parallel and nothing lands in the source tree.
+class ResultsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetFloatingPointEnvironment();
+        SetDecimalSeparator('.');
+        std::string pattern = (fs::temp_directory_path() / "ctg_report_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "mkdtemp: " << std::strerror(errno);
+        dir_ = pattern;
+        previous_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        SetDecimalSeparator('.');
+        fs::current_path(previous_);
+        std::error_code ignored;
+        for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored))
+            if (entry.is_directory(ignored)) fs::permissions(entry.path(), fs::perms::owner_all,
+                                                             fs::perm_options::add, ignored);
+        fs::remove_all(dir_, ignored);
+    }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+    fs::path previous_;
+};
+
+TEST_F(ResultsFileTest, WorkedExampleTwoRootsByteForByte) {
+    Panels panels;
+    EXPECT_EQ(Calculate(panels, "1", "1", 2), "h1L1.txt");
+    const std::string file = ReadFile("h1L1.txt");
+
+    const auto W = RootLines(1, 1, 2, 'W');
+    const auto d = RootLines(1, 1, 2, 'd');
+    const auto f = RootLines(1, 1, 2, 'f');
+    const std::vector<std::string> expected = {
+        kRootsHeader, "h=1    L=1", W[0], W[1], "",
+        kAbsoluteHeader, d[0], d[1], "",
+        kRelativeHeader, f[0], f[1], ""};
+    EXPECT_EQ(CrLfLines(file), expected);
+    std::string joined;
+    for (const auto& line : expected) joined += line + "\r\n";
+    EXPECT_EQ(file, joined);
+    // No byte-order mark: the file starts with the first letter of the header.
+    ASSERT_GE(file.size(), 2u);
+    EXPECT_EQ(file.substr(0, 2), "\xCA\xEE");
+    EXPECT_EQ(file.substr(file.size() - 4), "\r\n\r\n");
+    EXPECT_EQ(file, panels.m1.text() + "\r\n" + panels.m2.text() + "\r\n" + panels.m3.text() + "\r\n");
+}
+
+TEST_F(ResultsFileTest, NoRootsGiveSevenLines) {
+    for (int32_t K : {0, -3}) {
+        Panels panels;
+        Calculate(panels, "1", "1", K);
+        EXPECT_EQ(ReadFile("h1L1.txt"), kRootsHeader + "\r\nh=1    L=1\r\n\r\n" + kAbsoluteHeader +
+                                            "\r\n\r\n" + kRelativeHeader + "\r\n\r\n")
+            << "K = " << K;
+    }
+}
+
+TEST_F(ResultsFileTest, NameFromTheTypedTextHeaderFromTheNumber) {
+    Panels panels;
+    EXPECT_EQ(Calculate(panels, "0.50", "1", 1), "h0.50L1.txt");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"h0.50L1.txt"});
+    EXPECT_EQ(CrLfLines(ReadFile("h0.50L1.txt")).at(1), "h=0.5    L=1");
+}
+
+TEST_F(ResultsFileTest, CommaSeparatorInNumbersAndName) {
+    SetDecimalSeparator(',');
+    Panels panels;
+    EXPECT_EQ(Calculate(panels, "0,5", "2", 1), "h0,5L2.txt");
+    const auto lines = CrLfLines(ReadFile("h0,5L2.txt"));
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[1], "h=0,5    L=2");
+    const RootResult r = FindRoot(1, 0.5, 2);
+    EXPECT_EQ(lines[2], "W(1)=" + RealToText(r.root));
+    EXPECT_NE(lines[2].find(','), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[2].find('.'), std::string::npos) << lines[2];
+    SetDecimalSeparator('.');
+    EXPECT_EQ(RealToText(0.5), "0.5");
+}
+
+TEST_F(ResultsFileTest, TwoCalculationsAccumulateInEverySection) {
+    Panels panels;
+    Calculate(panels, "1", "1", 1);
+    Calculate(panels, "1", "1", 1);
+    const auto W = RootLines(1, 1, 1, 'W');
+    const auto d = RootLines(1, 1, 1, 'd');
+    const auto f = RootLines(1, 1, 1, 'f');
+    const std::vector<std::string> expected = {
+        kRootsHeader, "h=1    L=1", W[0], kRootsHeader, "h=1    L=1", W[0], "",
+        kAbsoluteHeader, d[0], kAbsoluteHeader, d[0], "",
+        kRelativeHeader, f[0], kRelativeHeader, f[0], ""};
+    EXPECT_EQ(CrLfLines(ReadFile("h1L1.txt")), expected);
+}
+
+TEST_F(ResultsFileTest, APanelLeftOpenIsFollowedByASingleLineBreak) {
+    Panels panels;
+    panels.m2 = StringPanel("typed by the user");
+    Calculate(panels, "1", "1", 1);
+    const auto W = RootLines(1, 1, 1, 'W');
+    const auto d = RootLines(1, 1, 1, 'd');
+    const auto f = RootLines(1, 1, 1, 'f');
+    const std::vector<std::string> expected = {
+        kRootsHeader, "h=1    L=1", W[0], "",
+        "typed by the user", kAbsoluteHeader, d[0],
+        kRelativeHeader, f[0], ""};
+    EXPECT_EQ(CrLfLines(ReadFile("h1L1.txt")), expected);
+}
+
+TEST_F(ResultsFileTest, WritingTheSameNameAgainReplacesTheWholeContent) {
+    Panels first;
+    Calculate(first, "1", "1", 20);
+    const size_t firstSize = ReadFile("h1L1.txt").size();
+    Panels second;
+    Calculate(second, "1", "1", 1);
+    const std::string file = ReadFile("h1L1.txt");
+    EXPECT_EQ(file, second.m1.text() + "\r\n" + second.m2.text() + "\r\n" + second.m3.text() + "\r\n");
+    EXPECT_LT(file.size(), firstSize);
+}
+
+TEST_F(ResultsFileTest, CyrillicNameIsStoredAsUtf8) {
+    Panels panels;
+    AppendHeaderLines(panels.refs(), 1, 1);
+    WriteResultsFile(ResultsFileName("\xE0", "1"), panels.refs());
+    EXPECT_EQ(Entries(), std::vector<std::string>{"hаL1.txt"});
+}
+
+TEST_F(ResultsFileTest, LargePanelsAreWrittenWhole) {
+    Panels panels;
+    for (int i = 0; i < 30000; ++i) panels.m1.AppendLine("W(" + std::to_string(i) + ")=0.123456789012345");
+    panels.m2.AppendLine(std::string(200000, 'd'));
+    WriteResultsFile("big.txt", panels.refs());
+    EXPECT_EQ(ReadFile("big.txt"), panels.m1.text() + "\r\n" + panels.m2.text() + "\r\n\r\n");
+}
+
+// What a failed write reports, and what is left on disk.
+struct FailureCase {
+    const char* what;
+    std::string name;
+    int code;
+    std::string message;
+};
+
+TEST_F(ResultsFileTest, NamesThatCannotBeWritten) {
+    fs::create_directory("folder.txt");
+    WriteFile("plain", "x");
+    ASSERT_EQ(::mkfifo("fifo.txt", 0600), 0);
+    const std::vector<FailureCase> cases = {
+        {"missing folder", "missing/h1L1.txt", 3, "Invalid filename"},
+        {"a file used as a folder", "plain/h1L1.txt", 3, "Invalid filename"},
+        {"a folder", "folder.txt", 21, "I/O error 21"},
+        {"a FIFO without a reader (must not block)", "fifo.txt", 6, "I/O error 6"},
+        {"empty name", "", 3, "Invalid filename"},
+        {"260 characters", std::string(260, 'x'), 36, "File name is longer than 259 characters"},
+        {"259 characters, beyond the file system's 255", std::string(259, 'x'), 36, "I/O error 36"},
+        {"NUL inside", std::string("h1\0L1.txt", 9), 22, "File name contains a NUL character"},
+    };
+    const auto before = Entries();
+    for (const FailureCase& c : cases) {
+        Panels panels;
+        AppendHeaderLines(panels.refs(), 1, 1);
+        const std::string text1 = panels.m1.text();
+        try {
+            WriteResultsFile(c.name, panels.refs());
+            ADD_FAILURE() << c.what << ": no failure";
+        } catch (const InOutError& e) {
+            EXPECT_EQ(e.errorCode(), c.code) << c.what;
+            EXPECT_EQ(std::string(e.what()), c.message) << c.what;
+        }
+        EXPECT_EQ(panels.m1.text(), text1) << c.what;
+        EXPECT_EQ(Entries(), before) << c.what;
+    }
+    EXPECT_EQ(ReadFile("plain"), "x");
+    // 255 characters is the longest name a Linux folder holds.
+    Panels panels;
+    WriteResultsFile(std::string(255, 'y'), panels.refs());
+    EXPECT_EQ(ReadFile(std::string(255, 'y')), "\r\n\r\n\r\n");
+}
+
+TEST_F(ResultsFileTest, AFifoWithAReaderReceivesTheContent) {
+    ASSERT_EQ(::mkfifo("h1L1.txt", 0600), 0);
+    const int reader = ::open("h1L1.txt", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    Panels panels;
+    AppendHeaderLines(panels.refs(), 1, 1);
+    WriteResultsFile("h1L1.txt", panels.refs());
+    char buffer[4096];
+    const ssize_t n = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)),
+              panels.m1.text() + "\r\n" + panels.m2.text() + "\r\n" + panels.m3.text() + "\r\n");
+}
+
+TEST_F(ResultsFileTest, AFullDeviceReportsItsErrorCode) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "/dev/full is not available";
+    Panels panels;
+    Calculate(panels, "1", "1", 0);
+    try {
+        WriteResultsFile("/dev/full", panels.refs());
+        ADD_FAILURE() << "no failure on /dev/full";
+    } catch (const InOutError& e) {
+        EXPECT_EQ(e.errorCode(), ENOSPC);
+        EXPECT_EQ(std::string(e.what()), "I/O error 28");
+    }
+    EXPECT_EQ(CrLfLines(panels.m1.text()).size(), 2u);
+}
+
+TEST_F(ResultsFileTest, AFileLockedElsewhereKeepsItsOldContent) {
+    WriteFile("h1L1.txt", "old content\r\n");
+    for (int lock : {LOCK_SH, LOCK_EX}) {
+        // flock locks belong to the open file description, so a second open
+        // stands for another program that holds the file.
+        const int other = ::open("h1L1.txt", O_RDONLY);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, lock), 0);
+        Panels panels;
+        try {
+            Calculate(panels, "1", "1", 1);
+            ADD_FAILURE() << "no failure while the file is locked";
+        } catch (const InOutError& e) {
+            EXPECT_EQ(e.errorCode(), EWOULDBLOCK);
+            EXPECT_EQ(std::string(e.what()), "I/O error 11");
+        }
+        EXPECT_EQ(ReadFile("h1L1.txt"), "old content\r\n");
+        EXPECT_EQ(CrLfLines(panels.m1.text()).size(), 3u);
+        ::close(other);
+    }
+    Panels panels;
+    Calculate(panels, "1", "1", 1);
+    EXPECT_EQ(CrLfLines(ReadFile("h1L1.txt")).size(), 10u);
+}
+
+// Runs `body` in a child process without root's privileges (nobody, 65534,
+// when the tests run as root) and returns what it printed into the pipe.
+template <typename Body>
+std::string RunUnprivileged(Body body) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid < 0) return "fork failed";
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        std::string result;
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            result = "cannot drop root privileges";
+        else
+            result = body();
+        const ssize_t ignored = ::write(pipeFds[1], result.data(), result.size());
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string result;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result += " (child did not exit cleanly)";
+    return result;
+}
+
+TEST_F(ResultsFileTest, ReadOnlyFileAndFolderAreAccessDenied) {
+    // The folder must be open to the unprivileged child, so that only the
+    // file's own mode (or the sub-folder's) stands in the way.
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    WriteFile("h1L1.txt", "old content\r\n");
+    ASSERT_EQ(::chmod("h1L1.txt", 0444), 0);
+    fs::create_directory("locked");
+    ASSERT_EQ(::chmod("locked", 0555), 0);
+
+    const std::string result = RunUnprivileged([]() -> std::string {
+        std::string out;
+        const int probe = ::open("h1L1.txt", O_RDONLY);
+        if (probe < 0) return "the child cannot even read the file: " + std::string(std::strerror(errno));
+        ::close(probe);
+        for (const char* name : {"h1L1.txt", "locked/h1L1.txt"}) {
+            Panels panels;
+            AppendHeaderLines(panels.refs(), 1, 1);
+            const std::string before = panels.m1.text();
+            try {
+                WriteResultsFile(name, panels.refs());
+                out += std::string(name) + ": written;";
+            } catch (const InOutError& e) {
+                out += std::string(name) + ": " + std::to_string(e.errorCode()) + " " + e.what() + ";";
+            }
+            if (panels.m1.text() != before) out += " panel changed;";
+        }
+        return out;
+    });
+    EXPECT_EQ(result, "h1L1.txt: 5 File access denied;locked/h1L1.txt: 5 File access denied;");
+    EXPECT_EQ(ReadFile("h1L1.txt"), "old content\r\n");
+    EXPECT_FALSE(Exists("locked/h1L1.txt"));
+}
+
+TEST(FileErrorTest, CodesAndMessages) {
+    struct Case { int error; int code; const char* message; };
+    const Case cases[] = {
+        {ENOENT, 3, "Invalid filename"}, {ENOTDIR, 3, "Invalid filename"},
+        {EMFILE, 4, "Too many open files"}, {ENFILE, 4, "Too many open files"},
+        {EACCES, 5, "File access denied"}, {EPERM, 5, "File access denied"},
+        {EROFS, 5, "File access denied"},
+        {EWOULDBLOCK, 11, "I/O error 11"}, {ENOSPC, 28, "I/O error 28"}, {EISDIR, 21, "I/O error 21"},
+        {EIO, 5, "I/O error 5"}, {ENAMETOOLONG, 36, "I/O error 36"}, {EDQUOT, 122, "I/O error 122"},
+    };
+    for (const Case& c : cases) {
+        const InOutError e = FileError(c.error);
+        EXPECT_EQ(e.errorCode(), c.code) << "errno " << c.error;
+        EXPECT_EQ(std::string(e.what()), c.message) << "errno " << c.error;
+        const Failure& asFailure = e;
+        EXPECT_EQ(std::string(asFailure.what()), c.message);
+    }
+}
+
+// ---- Injected faults --------------------------------------------------------
+
+// A panel that counts how often its text is read: a failure must end the
+// writing at once, before the next panel is taken.
+class CountingPanel final : public PanelText {
+public:
+    explicit CountingPanel(std::string text) : text_(std::move(text)) {}
+    void AppendLine(std::string_view line) override { AppendLineByRule(text_, line); }
+    std::string Text() const override {
+        ++reads;
+        return text_;
+    }
+    mutable int reads = 0;
+
+private:
+    std::string text_;
+};
+
+// The system's calls, with one of them made to fail.
+class FaultyLayer final : public FileLayer {
+public:
+    std::string failAt;     // "open", "fstat", "flock", "getflags", "setflags", "ftruncate", "write", "close"
+    int failingWrite = 0;   // which write fails (1-based), for "write"
+    int error = 0;          // the errno of the fault
+    bool writeNothing = false;  // the failing write returns 0 instead of -1
+    int maxChunk = 0;       // when > 0, every write takes at most this many bytes
+    int interruptEvery = 0; // when > 0, every n-th write call is interrupted (EINTR)
+
+    int openedFd = -1;
+    int closes = 0;
+    int writes = 0;
+
+    int Open(const char* path, int flags, mode_t mode) override {
+        if (failAt == "open") return Fault();
+        openedFd = FileLayer::Open(path, flags, mode);
+        return openedFd;
+    }
+    int Fstat(int fd, struct stat* status) override {
+        return failAt == "fstat" ? Fault() : FileLayer::Fstat(fd, status);
+    }
+    int Flock(int fd, int operation) override {
+        return failAt == "flock" ? Fault() : FileLayer::Flock(fd, operation);
+    }
+    int GetFlags(int fd) override { return failAt == "getflags" ? Fault() : FileLayer::GetFlags(fd); }
+    int SetFlags(int fd, int flags) override {
+        return failAt == "setflags" ? Fault() : FileLayer::SetFlags(fd, flags);
+    }
+    int Ftruncate(int fd, off_t length) override {
+        return failAt == "ftruncate" ? Fault() : FileLayer::Ftruncate(fd, length);
+    }
+    ssize_t Write(int fd, const void* data, std::size_t size) override {
+        ++writes;
+        if (interruptEvery > 0 && writes % interruptEvery == 0) {
+            errno = EINTR;
+            return -1;
+        }
+        if (failAt == "write" && writes == failingWrite) {
+            if (writeNothing) return 0;
+            return Fault();
+        }
+        if (maxChunk > 0 && size > static_cast<std::size_t>(maxChunk)) size = static_cast<std::size_t>(maxChunk);
+        return FileLayer::Write(fd, data, size);
+    }
+    int Close(int fd) override {
+        ++closes;
+        const int rc = FileLayer::Close(fd);  // released in any case, as Linux does
+        if (failAt == "close") return Fault();
+        return rc;
+    }
+
+private:
+    int Fault() {
+        errno = error;
+        return -1;
+    }
+};
+
+// Three panels of exactly one buffer each, so that the buffer is written out
+// once during each panel's step: write n happens in step n + 1 (write 4 is the
+// final one, at close).
+struct BigPanels {
+    static constexpr size_t B = kResultsFileBufferSize;
+    CountingPanel m1{std::string(B, '1')}, m2{std::string(B, '2')}, m3{std::string(B, '3')};
+    ReportPanels refs() { return ReportPanels{m1, m2, m3}; }
+    std::string Full() const {
+        return std::string(B, '1') + "\r\n" + std::string(B, '2') + "\r\n" + std::string(B, '3') + "\r\n";
+    }
+    int Reads() const { return m1.reads + m2.reads + m3.reads; }
+};
+
+TEST_F(ResultsFileTest, EveryFailingStepReportsItsErrorAndClosesTheFile) {
+    const size_t B = BigPanels::B;
+    const std::string old = "old content\r\n";
+    const std::string full = BigPanels().Full();
+    struct Case {
+        const char* failAt;
+        int failingWrite;
+        bool writeNothing;
+        int error;
+        int code;
+        std::string message;
+        std::string content;  // what the file holds afterwards
+        int reads;            // panel texts taken before the failure ended the writing
+        int closes;
+    };
+    const std::vector<Case> cases = {
+        {"open", 0, false, EACCES, 5, "File access denied", old, 0, 0},
+        {"open", 0, false, EMFILE, 4, "Too many open files", old, 0, 0},
+        {"open", 0, false, ENOTDIR, 3, "Invalid filename", old, 0, 0},
+        {"fstat", 0, false, EIO, 5, "I/O error 5", old, 0, 1},
+        {"flock", 0, false, EWOULDBLOCK, 11, "I/O error 11", old, 0, 1},
+        {"getflags", 0, false, EBADF, 9, "I/O error 9", old, 0, 1},
+        {"setflags", 0, false, EBADF, 9, "I/O error 9", old, 0, 1},
+        {"ftruncate", 0, false, EPERM, 5, "File access denied", old, 0, 1},
+        {"write", 1, false, ENOSPC, 28, "I/O error 28", "", 1, 1},
+        {"write", 2, false, EDQUOT, 122, "I/O error 122", full.substr(0, B), 2, 1},
+        {"write", 3, false, EFBIG, 27, "I/O error 27", full.substr(0, 2 * B), 3, 1},
+        {"write", 4, false, ENOSPC, 28, "I/O error 28", full.substr(0, 3 * B), 3, 1},
+        {"write", 2, true, 0, 5, "I/O error 5", full.substr(0, B), 2, 1},
+        {"close", 0, false, EIO, 5, "I/O error 5", full, 3, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string row = std::string(c.failAt) + " #" + std::to_string(c.failingWrite) +
+                                (c.writeNothing ? " (writes nothing)" : "") + " errno " +
+                                std::to_string(c.error);
+        WriteFile("h1L1.txt", old);
+        BigPanels panels;
+        FaultyLayer layer;
+        layer.failAt = c.failAt;
+        layer.failingWrite = c.failingWrite;
+        layer.writeNothing = c.writeNothing;
+        layer.error = c.error;
+        try {
+            WriteResultsFile("h1L1.txt", panels.refs(), layer);
+            ADD_FAILURE() << row << ": no failure";
+        } catch (const InOutError& e) {
+            EXPECT_EQ(e.errorCode(), c.code) << row;
+            EXPECT_EQ(std::string(e.what()), c.message) << row;
+        }
+        // Closed exactly once, and really closed.
+        EXPECT_EQ(layer.closes, c.closes) << row;
+        if (layer.openedFd >= 0) {
+            EXPECT_EQ(::fcntl(layer.openedFd, F_GETFD), -1) << row;
+        }
+        // Nothing retried: no write after the failing one.
+        if (std::string(c.failAt) == "write") {
+            EXPECT_EQ(layer.writes, c.failingWrite) << row;
+        }
+        EXPECT_EQ(panels.Reads(), c.reads) << row;
+        const std::string content = ReadFile("h1L1.txt");
+        EXPECT_TRUE(content == c.content) << row << ": the file holds " << content.size()
+                                          << " bytes, expected " << c.content.size();
+        // The panels are complete.
+        EXPECT_EQ(panels.m1.Text() + "\r\n" + panels.m2.Text() + "\r\n" + panels.m3.Text() + "\r\n", full)
+            << row;
+        // The lock went with the descriptor.
+        const int probe = ::open("h1L1.txt", O_RDONLY);
+        ASSERT_GE(probe, 0) << row;
+        EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), 0) << row;
+        ::close(probe);
+    }
+}
+
+TEST_F(ResultsFileTest, ShortAndInterruptedWritesStillDeliverEverything) {
+    BigPanels panels;
+    FaultyLayer layer;
+    layer.maxChunk = 1000;
+    layer.interruptEvery = 3;
+    WriteResultsFile("h1L1.txt", panels.refs(), layer);
+    EXPECT_TRUE(ReadFile("h1L1.txt") == panels.Full());
+    EXPECT_EQ(layer.closes, 1);
+    EXPECT_GT(layer.writes, 200);
+}
+
+}  // namespace
+}  // namespace ctg
