@@ -116,4 +116,30 @@ unsigned char Cp1251Code(char32_t ch) {
     return out.size() == 1 ? static_cast<unsigned char>(out[0]) : static_cast<unsigned char>('?');
 }
 
+std::optional<std::string> CodesetToUtf8(std::string_view text, const char* codeset) {
+    const iconv_t cd = iconv_open("UTF-8", codeset);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out;
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char buffer[256];
+    bool ok = true;
+    while (ok && inLeft > 0) {
+        char* o = buffer;
+        size_t oLeft = sizeof buffer;
+        const size_t rc = iconv(cd, &in, &inLeft, &o, &oLeft);
+        out.append(buffer, static_cast<size_t>(o - buffer));
+        ok = rc != static_cast<size_t>(-1) || errno == E2BIG;
+    }
+    if (ok) {  // flush a stateful codeset's shift sequence
+        char* o = buffer;
+        size_t oLeft = sizeof buffer;
+        ok = iconv(cd, nullptr, nullptr, &o, &oLeft) != static_cast<size_t>(-1);
+        out.append(buffer, static_cast<size_t>(o - buffer));
+    }
+    iconv_close(cd);
+    if (!ok) return std::nullopt;
+    return out;
+}
+
 }  // namespace ctg

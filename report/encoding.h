@@ -8,6 +8,7 @@
 //   Utf8ToCp1251("π")      == "?"
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,10 @@ std::string Utf8ToCp1251(std::string_view utf8);
 
 // The Windows-1251 code of one Unicode character, or '?' when it has none.
 unsigned char Cp1251Code(char32_t ch);
+
+// Converts text in the named codeset (an iconv name, such as a locale's
+// CODESET) to UTF-8; nothing when iconv does not know the codeset or the
+// text is not valid in it. Used for the user's locale data.
+std::optional<std::string> CodesetToUtf8(std::string_view text, const char* codeset);
 
 }  // namespace ctg

@@ -1,0 +1,209 @@
+#include "regional_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "decimal_separator.h"
+#include "encoding.h"
+#include "failure.h"
+#include "fp_env.h"
+#include "number_text.h"
+
+namespace ctg {
+namespace {
+
+const char* const kVariables[] = {"LC_ALL", "LC_NUMERIC", "LANG", "LOCPATH"};
+
+// Saves the locale variables, the separator and the process's C locale, and
+// puts them back after each test.
+class RegionalSettings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetFloatingPointEnvironment();
+        for (const char* v : kVariables) {
+            const char* value = std::getenv(v);
+            if (value != nullptr) saved_[v] = value;
+            unsetenv(v);
+        }
+        const char* c = std::setlocale(LC_ALL, nullptr);
+        cLocale_ = c ? c : "C";
+        SetDecimalSeparator('.');
+    }
+    void TearDown() override {
+        for (const char* v : kVariables) {
+            auto it = saved_.find(v);
+            if (it != saved_.end())
+                setenv(v, it->second.c_str(), 1);
+            else
+                unsetenv(v);
+        }
+        SetDecimalSeparator('.');
+    }
+
+    // Sets the three locale variables (nullptr: unset) and reads the separator.
+    char ReadWith(const char* all, const char* numeric, const char* lang) {
+        auto set = [](const char* name, const char* value) {
+            if (value)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        };
+        set("LC_ALL", all);
+        set("LC_NUMERIC", numeric);
+        set("LANG", lang);
+        SetDecimalSeparator('#');  // so that a read that sets nothing shows
+        ReadDecimalSeparator();
+        const char* c = std::setlocale(LC_ALL, nullptr);
+        EXPECT_EQ(std::string(c ? c : "C"), cLocale_) << "the process's C locale changed";
+        return DecimalSeparator();
+    }
+
+    std::map<std::string, std::string> saved_;
+    std::string cLocale_;
+};
+
+struct Row {
+    const char* lcAll;
+    const char* lcNumeric;
+    const char* lang;
+    char expected;
+};
+
+std::string Describe(const Row& row) {
+    std::string out;
+    auto show = [&out](const char* name, const char* v) {
+        out.append(name).append(v ? " [" : " unset").append(v ? v : "").append(v ? "], " : ", ");
+    };
+    show("LC_ALL", row.lcAll);
+    show("LC_NUMERIC", row.lcNumeric);
+    show("LANG", row.lang);
+    out.append("expected '").push_back(row.expected);
+    out.push_back('\'');
+    return out;
+}
+
+TEST_F(RegionalSettings, LocalesWithoutACommaGiveThePoint) {
+    const Row rows[] = {
+        {nullptr, nullptr, nullptr, '.'},
+        {"C", nullptr, nullptr, '.'},
+        {"POSIX", nullptr, nullptr, '.'},
+        {nullptr, "C.UTF-8", nullptr, '.'},
+        {nullptr, nullptr, "C.UTF-8", '.'},
+        {"", "", "", '.'},
+        {"xx_NOWHERE.UTF-8", nullptr, nullptr, '.'},   // cannot be loaded
+        {nullptr, "no such locale", "C", '.'},
+        {"../../../etc/passwd", nullptr, nullptr, '.'},
+    };
+    for (const Row& row : rows) EXPECT_EQ(ReadWith(row.lcAll, row.lcNumeric, row.lang), row.expected) << Describe(row);
+}
+
+// Locales built with localedef into a private directory (LOCPATH), from the
+// machine's locale sources; the machine itself has only C and C.UTF-8.
+class LocaleBuilder {
+public:
+    LocaleBuilder() {
+        char pattern[] = "/tmp/ctg-regional-locale-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) root_ = pattern;
+    }
+    ~LocaleBuilder() {
+        std::error_code ignored;
+        if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+    }
+    const std::string& Root() const { return root_; }
+
+    // Builds `name` from the source `input` (a locale name or a file) in the
+    // given charmap; false when localedef cannot.
+    bool Build(const std::string& input, const std::string& charmap, const std::string& name) {
+        if (root_.empty()) return false;
+        const std::string command =
+            "localedef -i '" + input + "' -f '" + charmap + "' '" + root_ + "/" + name + "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+
+    // A locale source like en_US whose decimal point is `point` (a localedef
+    // symbol such as <U00B7>).
+    std::string Source(const std::string& name, const std::string& point) {
+        const std::string path = root_ + "/" + name + ".src";
+        std::ofstream out(path);
+        out << "comment_char %\nescape_char /\n";
+        for (const char* category : {"LC_CTYPE", "LC_COLLATE", "LC_MONETARY", "LC_TIME", "LC_MESSAGES", "LC_PAPER",
+                                     "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT",
+                                     "LC_IDENTIFICATION"})
+            out << category << "\ncopy \"en_US\"\nEND " << category << "\n";
+        out << "LC_NUMERIC\ndecimal_point \"" << point << "\"\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n";
+        return path;
+    }
+
+private:
+    std::string root_;
+};
+
+TEST_F(RegionalSettings, ReadsTheDecimalPointOfTheUserLocale) {
+    LocaleBuilder builder;
+    const bool german = builder.Build("de_DE", "UTF-8", "de_DE.UTF-8");
+    const bool russian = builder.Build("ru_RU", "CP1251", "ru_RU.CP1251");
+    const bool pashto = builder.Build("ps_AF", "UTF-8", "ps_AF.UTF-8");
+    const std::string middotSource = builder.Source("middot", "<U00B7>");
+    const bool middotUtf8 = builder.Build(middotSource, "UTF-8", "xx_MD.UTF-8");
+    const bool middotCp1251 = builder.Build(middotSource, "CP1251", "xx_MD.CP1251");
+    if (!german || !russian || !pashto || !middotUtf8 || !middotCp1251)
+        GTEST_SKIP() << "localedef cannot build the test locales on this machine";
+    setenv("LOCPATH", builder.Root().c_str(), 1);
+
+    const Row rows[] = {
+        {nullptr, nullptr, "de_DE.UTF-8", ','},
+        {nullptr, "de_DE.UTF-8", nullptr, ','},
+        {"de_DE.UTF-8", nullptr, nullptr, ','},
+        // LC_ALL before LC_NUMERIC before LANG.
+        {"de_DE.UTF-8", "C", "C", ','},
+        {"C", "de_DE.UTF-8", "de_DE.UTF-8", '.'},
+        {nullptr, "C", "de_DE.UTF-8", '.'},
+        {nullptr, "de_DE.UTF-8", "C", ','},
+        {"", "de_DE.UTF-8", "C", ','},          // an empty variable does not count
+        {"no_SUCH.UTF-8", "de_DE.UTF-8", nullptr, '.'},  // LC_ALL wins even when it cannot be loaded
+        // A locale in Windows-1251 itself.
+        {nullptr, "ru_RU.CP1251", nullptr, ','},
+        // U+066B, one character that Windows-1251 lacks.
+        {nullptr, "ps_AF.UTF-8", nullptr, '.'},
+        // U+00B7, a Windows-1251 character beyond ASCII (0xB7), in either
+        // codeset of the locale.
+        {nullptr, "xx_MD.UTF-8", nullptr, '\xB7'},
+        {nullptr, "xx_MD.CP1251", nullptr, '\xB7'},
+    };
+    for (const Row& row : rows) EXPECT_EQ(ReadWith(row.lcAll, row.lcNumeric, row.lang), row.expected) << Describe(row);
+
+    // The settings change while the program runs: the separator follows at the
+    // next read, and a field text written for the old one no longer parses.
+    ASSERT_EQ(ReadWith(nullptr, nullptr, "de_DE.UTF-8"), ',');
+    EXPECT_EQ(ParseReal("1,5"), 1.5L);
+    EXPECT_EQ(RealToText(1.5L), "1,5");
+    ASSERT_EQ(ReadWith(nullptr, nullptr, "C.UTF-8"), '.');
+    try {
+        ParseReal("1,5");
+        ADD_FAILURE() << "1,5 parsed with the separator '.'";
+    } catch (const ConversionError& e) {
+        EXPECT_STREQ(e.what(), "'1,5' is not a valid floating point value");
+    }
+    EXPECT_EQ(RealToText(1.5L), "1.5");
+}
+
+TEST(CodesetToUtf8, ConvertsKnownCodesetsAndRejectsTheRest) {
+    EXPECT_EQ(CodesetToUtf8("\xB7", "CP1251"), std::optional<std::string>("\xC2\xB7"));
+    EXPECT_EQ(CodesetToUtf8("\xD9\xAB", "UTF-8"), std::optional<std::string>("\xD9\xAB"));
+    EXPECT_EQ(CodesetToUtf8(",", "ANSI_X3.4-1968"), std::optional<std::string>(","));
+    EXPECT_EQ(CodesetToUtf8("", "UTF-8"), std::optional<std::string>(""));
+    EXPECT_EQ(CodesetToUtf8("\xFF", "UTF-8"), std::nullopt);             // not UTF-8
+    EXPECT_EQ(CodesetToUtf8("\xC2", "UTF-8"), std::nullopt);             // cut short
+    EXPECT_EQ(CodesetToUtf8(",", "NO-SUCH-CODESET-42"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ctg
