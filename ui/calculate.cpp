@@ -1,0 +1,83 @@
+// The calculate command and the two buttons that switch the error panels.
+#include <chrono>
+#include <optional>
+
+#include "main_window.h"
+#include "number_text.h"
+#include "report.h"
+
+namespace ctg {
+
+namespace {
+
+// How often the visible roots panel is drawn during a run with the progress
+// option on.
+constexpr std::chrono::milliseconds kProgressInterval{200};
+
+}  // namespace
+
+void Calculate() {
+    TForm1& form = *Form1;
+
+    // 1-3: every field is parsed before anything in the window changes.
+    const double h = StoreDouble(ParseReal(form.Edit1->Text()));
+    const double L = StoreDouble(ParseReal(form.Edit2->Text()));
+    const int32_t K = ParseInteger(form.Edit3->Text());
+
+    // 4-6
+    const bool progress = form.CheckBox1->Checked();
+    form.Memo1->setVisible(progress);
+    form.Memo2->setVisible(false);
+    form.Memo3->setVisible(false);
+
+    {
+        // The lines of the run go into each panel as one edit; what was
+        // appended stays when a root fails and the batches close.
+        ui::TextPanel::Batch roots(*form.Memo1), absolute(*form.Memo2), relative(*form.Memo3);
+        const ReportPanels panels{*form.Memo1, *form.Memo2, *form.Memo3};
+
+        // 7-8
+        AppendHeaderLines(panels, h, L);
+
+        // 9
+        if (form.CheckBox2->Checked())
+            form.Label5->SetCaption(ResultsFileName(form.Edit1->Text(), form.Edit2->Text()));
+
+        // 10: with the progress option the roots panel shows its lines as they
+        // arrive, a few times a second; no input is processed meanwhile.
+        std::function<void(int32_t)> afterRoot;
+        auto next = std::chrono::steady_clock::now();
+        if (progress) {
+            roots.Show();
+            next += kProgressInterval;
+            afterRoot = [&](int32_t) {
+                const auto now = std::chrono::steady_clock::now();
+                if (now < next) return;
+                roots.Show();
+                next = now + kProgressInterval;
+            };
+        }
+        AppendRootLoop(panels, h, L, K, afterRoot);
+    }
+
+    // 11
+    form.Memo1->setVisible(true);
+
+    // 12
+    if (form.CheckBox2->Checked())
+        WriteResultsFile(form.Label5->Caption(), ReportPanels{*form.Memo1, *form.Memo2, *form.Memo3});
+}
+
+void TForm1::Button1Click(QObject*) { Calculate(); }
+
+void TForm1::Button2Click(QObject*) {
+    Memo2->setVisible(true);
+    Memo3->setVisible(false);
+}
+
+void TForm1::Button3Click(QObject*) {
+    Memo3->setVisible(true);
+    Memo2->setVisible(false);
+}
+
+}  // namespace ctg
