@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev fonts-liberation
   xvfb xauth
   clang libclang-rt-dev
+  locales
 )
 if [ "${1:-}" = "--runtime" ]; then
   packages=(g++ cmake make pkg-config qt6-base-dev fonts-liberation)
