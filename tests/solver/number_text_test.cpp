@@ -116,6 +116,10 @@ TEST_F(NumberText, RealToTextRendersTheGeneralFormat) {
         {"-123.456", -123.456L, "-123.456"},
         {"1e-10", 1e-10L, "1E-10"},
         {"123456.7", 123456.7L, "123456.7"},
+        // 19-digit integers are exact; the 18-digit rounding breaks the tie
+        // to even before the 16th digit is looked at.
+        {"tie up to 500", static_cast<Extended>(1000000000000004995ULL), "1.00000000000001E18"},
+        {"tie down to 498", static_cast<Extended>(1000000000000004985ULL), "1E18"},
     };
     for (const TextRow& row : rows) {
         const std::string text = RealToText(row.value);
