@@ -1,0 +1,227 @@
+// A whole calculation without a window, from three arbitrary field texts.
+//
+// Input: one byte of options, then the texts of the h, L and K fields
+// separated by NUL bytes (a field never holds NUL). Options: bit 0 the
+// separator ("," or "."), bit 1 run the calculation twice (reports
+// accumulate), bits 2-3 the results file (none; written; written through a
+// file layer that fails call number byte 1 with errno byte 2). The fields are
+// read as the window reads them (ParseReal then StoreDouble for h and L,
+// ParseInteger for K), K is capped at 50 so that every input stays quick, and
+// the report goes into StringPanels and, when asked, into a file in a
+// temporary folder that is the current directory.
+//
+// Every run ends in a result or in one of the system's own failures: a parse
+// failure leaves the panels as they were; a root-finder failure leaves whole
+// reports (roots 1 ... k-1 of the failed one); a file failure leaves the
+// panels complete and closes the file. Every panel line keeps the report
+// rules and every number the character rules.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "decimal_separator.h"
+#include "encoding.h"
+#include "failure.h"
+#include "fp_env.h"
+#include "number_text.h"
+#include "panel_rules.h"
+#include "report.h"
+#include "results_file.h"
+
+namespace {
+
+using namespace ctg::fuzz;
+
+// Fails call number `failAt` (0-based, over all calls) with `error`, or with
+// `shortWrite` makes that call (when it is a write) write only half; records
+// the error of the first call that failed, injected or real, and counts the
+// descriptors it opened and closed.
+class FaultLayer : public ctg::FileLayer {
+public:
+    FaultLayer(int failAt, int error, bool shortWrite) : failAt_(failAt), error_(error), shortWrite_(shortWrite) {}
+    int Open(const char* path, int flags, mode_t mode) override {
+        if (Faulty()) return -1;
+        const int fd = Checked(FileLayer::Open(path, flags, mode));
+        if (fd >= 0) ++opened;
+        return fd;
+    }
+    int Fstat(int fd, struct stat* s) override { return Faulty() ? -1 : Checked(FileLayer::Fstat(fd, s)); }
+    int Flock(int fd, int op) override { return Faulty() ? -1 : Checked(FileLayer::Flock(fd, op)); }
+    int GetFlags(int fd) override { return Faulty() ? -1 : Checked(FileLayer::GetFlags(fd)); }
+    int SetFlags(int fd, int flags) override { return Faulty() ? -1 : Checked(FileLayer::SetFlags(fd, flags)); }
+    int Ftruncate(int fd, off_t length) override { return Faulty() ? -1 : Checked(FileLayer::Ftruncate(fd, length)); }
+    ssize_t Write(int fd, const void* data, std::size_t size) override {
+        if (shortWrite_ && calls_ == failAt_ && size > 1) {
+            ++calls_;
+            return Checked(FileLayer::Write(fd, data, size / 2));
+        }
+        return Faulty() ? -1 : Checked(FileLayer::Write(fd, data, size));
+    }
+    int Close(int fd) override {
+        // The descriptor is released even when close reports an error.
+        const bool faulty = Faulty();
+        const int r = Checked(FileLayer::Close(fd));
+        if (r == 0) ++closed;
+        return faulty ? -1 : r;
+    }
+    bool injected = false;
+    int firstError = 0;
+    int opened = 0, closed = 0;
+
+private:
+    bool Faulty() {
+        const int index = calls_++;
+        if (shortWrite_ || index != failAt_) return false;
+        injected = true;
+        if (firstError == 0) firstError = error_;
+        errno = error_;
+        return true;
+    }
+    template <typename T>
+    T Checked(T result) {
+        if (result < 0 && firstError == 0) firstError = errno;
+        return result;
+    }
+    int calls_ = 0;
+    int failAt_;
+    int error_;
+    bool shortWrite_;
+};
+
+struct Panels {
+    ctg::StringPanel memo1, memo2, memo3;
+    ctg::ReportPanels Refs() { return {memo1, memo2, memo3}; }
+};
+
+std::string ReadFile(const std::string& path) {
+    std::string content;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) content.append(buf, n);
+        std::fclose(f);
+    }
+    return content;
+}
+
+void CheckWhole(const Panels& p, char sep, const std::string& where) {
+    if (const std::string v = PanelsViolation(p.memo1.text(), p.memo2.text(), p.memo3.text(), sep); !v.empty())
+        Fail(where + ": " + v);
+}
+
+// One calculation as the window's Calculate makes it, without the window.
+void Calculate(Panels& p, const std::string& t1, const std::string& t2, const std::string& t3, char sep,
+               int fileMode, int failAt, int error, bool shortWrite, const std::string& shown) {
+    const std::string m1 = p.memo1.text(), m2 = p.memo2.text(), m3 = p.memo3.text();
+    double h = 0, L = 0;
+    int32_t K = 0;
+    try {
+        h = ctg::StoreDouble(ctg::ParseReal(t1));
+        L = ctg::StoreDouble(ctg::ParseReal(t2));
+        K = ctg::ParseInteger(t3);
+    } catch (const ctg::Failure&) {
+        return;  // nothing has changed yet
+    }
+    const int32_t cappedK = K < 50 ? K : 50;
+    ctg::AppendHeaderLines(p.Refs(), h, L);
+    const std::string expectedName = "h" + t1 + "L" + t2 + ".txt";
+    const std::string name = ctg::ResultsFileName(t1, t2);
+    if (name != expectedName) Fail(shown + ": ResultsFileName gave '" + Escaped(name) + "'");
+    int32_t done = 0;
+    try {
+        ctg::AppendRootLoop(p.Refs(), h, L, cappedK, [&](int32_t k) {
+            if (k != done + 1) Fail(shown + ": root " + std::to_string(k) + " after root " + std::to_string(done));
+            done = k;
+        });
+    } catch (const ctg::MathError&) {
+    } catch (const ctg::SeparationError&) {
+    }
+    CheckWhole(p, sep, shown + " after the root loop");
+    if (p.memo1.text().compare(0, m1.size(), m1) != 0 || p.memo2.text().compare(0, m2.size(), m2) != 0 ||
+        p.memo3.text().compare(0, m3.size(), m3) != 0)
+        Fail(shown + ": a calculation changed what the panels held before it");
+    if (fileMode == 0 || done < cappedK) return;  // no file after a failed loop
+
+    const std::string before1 = p.memo1.text(), before2 = p.memo2.text(), before3 = p.memo3.text();
+    FaultLayer layer(fileMode == 2 ? failAt : INT_MAX, error, shortWrite);
+    bool failed = false;
+    try {
+        ctg::WriteResultsFile(name, p.Refs(), layer);
+    } catch (const ctg::InOutError& e) {
+        failed = true;
+        if (std::string(e.what()).empty()) Fail(shown + ": a file failure without a message");
+        if (layer.firstError != 0) {
+            const ctg::InOutError expected = ctg::FileError(layer.firstError);
+            if (e.errorCode() != expected.errorCode() || std::string(e.what()) != expected.what())
+                Fail(shown + ": the file failure '" + e.what() + "' is not that of the first failed call, '" +
+                     expected.what() + "'");
+        } else if (name.size() <= ctg::kMaxResultsFileNameLength) {
+            Fail(shown + ": a file failure '" + e.what() + "' without a failed call");
+        }
+    }
+    if (layer.opened != layer.closed) Fail(shown + ": the results file was left open");
+    if (p.memo1.text() != before1 || p.memo2.text() != before2 || p.memo3.text() != before3)
+        Fail(shown + ": writing the results file changed the panels");
+    const std::string path = ctg::Cp1251ToUtf8(name);
+    if (!failed) {
+        if (layer.injected) Fail(shown + ": an injected file fault was not reported");
+        if (ReadFile(path) != before1 + "\r\n" + before2 + "\r\n" + before3 + "\r\n")
+            Fail(shown + ": the results file is not a copy of the panels");
+    }
+    ::unlink(path.c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ctg::SetFloatingPointEnvironment();
+    char dir[] = "/tmp/ctg-calculation-fuzz-XXXXXX";
+    if (!mkdtemp(dir) || chdir(dir) != 0) {
+        std::perror("temporary folder");
+        std::abort();
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 3) return 0;
+    const int options = data[0];
+    const int failAt = data[1] % 16;
+    static const int errors[] = {ENOENT, EACCES, EMFILE, ENOSPC, EIO, EWOULDBLOCK, EDQUOT, EROFS};
+    const int error = errors[data[2] % 8];
+    const bool shortWrite = data[2] & 0x80;
+    std::vector<std::string> fields(1);
+    for (size_t i = 3; i < size; ++i) {
+        if (data[i] == 0) {
+            if (fields.size() == 3) break;
+            fields.emplace_back();
+        } else {
+            fields.back() += static_cast<char>(data[i]);
+        }
+    }
+    fields.resize(3);
+    const char sep = (options & 1) ? ',' : '.';
+    ctg::SetDecimalSeparator(sep);
+    const int fileMode = (options >> 2) & 3;
+    const std::string shown = "fields '" + Escaped(fields[0]) + "' '" + Escaped(fields[1]) + "' '" +
+                              Escaped(fields[2]) + "' separator '" + sep + "'";
+    Panels panels;
+    const int runs = (options & 2) ? 2 : 1;
+    for (int run = 0; run < runs; ++run) {
+        try {
+            Calculate(panels, fields[0], fields[1], fields[2], sep, fileMode == 3 ? 1 : fileMode, failAt, error,
+                      shortWrite, shown);
+        } catch (const ctg::Failure& e) {
+            Fail(shown + ": unexpected failure '" + Escaped(e.what()) + "'");
+        }
+        if (!ctg::FloatingPointEnvironmentIsSet()) Fail(shown + ": the floating-point environment changed");
+    }
+    return 0;
+}

@@ -1,0 +1,108 @@
+// RealToText on every extended bit pattern: ten bytes make the value (sign and
+// exponent in the last two), including the patterns no arithmetic produces
+// (pseudo-denormals, unnormals, pseudo-infinities, pseudo-NaNs); an eleventh
+// byte "," makes the separator a comma. The text keeps the character rules, never exceeds
+// 23 characters, and for every ordinary value (normal, or a zero) parses back
+// to within the 15-digit rounding. The first eight bytes read as a double get
+// the same round trip.
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "decimal_separator.h"
+#include "extended.h"
+#include "failure.h"
+#include "fp_env.h"
+#include "number_text.h"
+#include "text_rules.h"
+
+namespace {
+
+using ctg::Extended;
+using namespace ctg::fuzz;
+
+std::string Bits(const uint8_t* b) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02X%02X:%02X%02X%02X%02X%02X%02X%02X%02X", b[9], b[8], b[7], b[6],
+                  b[5], b[4], b[3], b[2], b[1], b[0]);
+    return buf;
+}
+
+// 15 significant digits rounded half-up from an 18-digit rounding: the text
+// is within 0.5e-15 + 0.5e-18 units of the value's leading decade, the value at
+// least one such unit; parsing adds a few extended roundings (~1e-19).
+constexpr Extended kRoundTripBound = 5.01e-15L;
+
+void CheckText(const std::string& text, char sep, const std::string& what) {
+    if (const std::string v = RealTextViolation(text, sep); !v.empty())
+        Fail("RealToText(" + what + ") gave '" + Escaped(text) + "': " + v);
+}
+
+void CheckRoundTrip(Extended value, const std::string& text, const std::string& what) {
+    if (value == 0) {
+        if (text != "0") Fail("RealToText(" + what + ") of a zero gave '" + Escaped(text) + "'");
+        return;
+    }
+    if (text == "0") Fail("RealToText(" + what + ") of a normal value gave '0'");
+    Extended back = 0;
+    try {
+        back = ctg::ParseReal(text);
+    } catch (const ctg::Failure& e) {
+        Fail("'" + Escaped(text) + "' from RealToText(" + what + ") does not parse: " + e.what());
+    }
+    const Extended rel = std::fabs((back - value) / value);
+    if (!(rel <= kRoundTripBound)) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%Lg", rel);
+        Fail("'" + Escaped(text) + "' from RealToText(" + what + ") parses back with relative difference " + buf);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ctg::SetFloatingPointEnvironment();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 10) return 0;
+    const char sep = (size > 10 && data[10] == ',') ? ',' : '.';
+    ctg::SetDecimalSeparator(sep);
+
+    Extended value;
+    std::memcpy(&value, data, 10);
+    const std::string what = Bits(data);
+    const std::string text = ctg::RealToText(value);
+    if (!ctg::FloatingPointEnvironmentIsSet()) Fail("RealToText(" + what + ") changed the control words");
+    std::feclearexcept(FE_ALL_EXCEPT);
+    CheckText(text, sep, what);
+
+    const unsigned exponent = (data[9] & 0x7F) << 8 | data[8];
+    const bool explicitBit = data[7] & 0x80;
+    uint64_t significand;
+    std::memcpy(&significand, data, 8);
+    const bool ordinaryNormal = exponent != 0 && exponent != 0x7FFF && explicitBit;
+    const bool zero = exponent == 0 && significand == 0;
+    if (ordinaryNormal || zero) CheckRoundTrip(value, text, what);
+    if (exponent == 0x7FFF && significand == 0x8000000000000000ull) {
+        const char* expected = (data[9] & 0x80) ? "-INF" : "INF";
+        if (text != expected) Fail("RealToText(" + what + ") of an infinity gave '" + Escaped(text) + "'");
+    }
+    if (exponent == 0x7FFF && explicitBit && (significand << 1) != 0 && text != "NAN")
+        Fail("RealToText(" + what + ") of a NaN gave '" + Escaped(text) + "'");
+
+    double d;
+    std::memcpy(&d, data, 8);
+    if (std::isfinite(d)) {
+        char dbuf[40];
+        std::snprintf(dbuf, sizeof dbuf, "double %a", d);
+        const std::string dtext = ctg::RealToText(d);
+        CheckText(dtext, sep, dbuf);
+        CheckRoundTrip(d, dtext, dbuf);  // subnormal doubles are normal extended values
+    }
+    return 0;
+}
