@@ -1,6 +1,8 @@
 #include "results_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -46,6 +48,40 @@ InOutError FileError(int error) {
 }
 
 namespace {
+
+// Keeps SIGPIPE from ending the program while the file is written: a FIFO
+// whose reader goes away makes write fail with EPIPE, which is reported like
+// any other error. The signal is blocked for the calling thread only, and one
+// raised meanwhile is taken back before the old mask returns.
+class SigpipeBlock {
+public:
+    SigpipeBlock() {
+        sigemptyset(&pipeOnly_);
+        sigaddset(&pipeOnly_, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        wasPending_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        blocked_ = pthread_sigmask(SIG_BLOCK, &pipeOnly_, &previous_) == 0;
+    }
+    SigpipeBlock(const SigpipeBlock&) = delete;
+    SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+    ~SigpipeBlock() {
+        if (!blocked_) return;
+        sigset_t pending;
+        sigemptyset(&pending);
+        if (!wasPending_ && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now{};
+            sigtimedwait(&pipeOnly_, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+
+private:
+    sigset_t pipeOnly_;
+    sigset_t previous_;
+    bool wasPending_ = false;
+    bool blocked_ = false;
+};
 
 // The results file while WriteResultsFile runs: the descriptor and the output
 // held back in the buffer. The descriptor is closed on every way out.
@@ -137,6 +173,7 @@ void WriteResultsFile(std::string_view name, const ReportPanels& panels, FileLay
         throw InOutError(EINVAL, "File name contains a NUL character");
     const std::string path = Cp1251ToUtf8(name);
 
+    const SigpipeBlock noSigpipe;
     ResultsFile file(layer);
     file.Open(path);
     file.Put(panels.memo1.Text());

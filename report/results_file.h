@@ -19,7 +19,8 @@
 // Output goes through a 64 KiB buffer, so a device failure shows up at the step
 // during which the buffer was actually written out. On a failure the file is
 // closed (a second failure of that close is not reported) and InOutError is
-// thrown; nothing is retried.
+// thrown; nothing is retried. SIGPIPE is held off meanwhile, so a FIFO that
+// loses its reader gives EPIPE (32) rather than ending the program.
 //
 // Error codes (errno) and messages:
 //   ENOENT, ENOTDIR          3 "Invalid filename"     (a folder on the path is missing)

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -303,6 +305,40 @@ TEST_F(ResultsFileTest, AFifoWithAReaderReceivesTheContent) {
     ASSERT_GT(n, 0);
     EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)),
               panels.m1.text() + "\r\n" + panels.m2.text() + "\r\n" + panels.m3.text() + "\r\n");
+}
+
+// A FIFO whose reader goes away once the file is open: write gets EPIPE, and
+// SIGPIPE must not end the program.
+class ReaderLeavesLayer final : public FileLayer {
+public:
+    int reader = -1;
+    int Open(const char* path, int flags, mode_t mode) override {
+        const int fd = FileLayer::Open(path, flags, mode);
+        ::close(reader);
+        return fd;
+    }
+};
+
+TEST_F(ResultsFileTest, AFifoThatLosesItsReaderIsAnErrorNotASignal) {
+    ASSERT_EQ(::mkfifo("h1L1.txt", 0600), 0);
+    ReaderLeavesLayer layer;
+    layer.reader = ::open("h1L1.txt", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(layer.reader, 0);
+    Panels panels;
+    AppendHeaderLines(panels.refs(), 1, 1);
+    try {
+        WriteResultsFile("h1L1.txt", panels.refs(), layer);
+        ADD_FAILURE() << "no failure without a reader";
+    } catch (const InOutError& e) {
+        EXPECT_EQ(e.errorCode(), EPIPE);
+        EXPECT_EQ(std::string(e.what()), "I/O error 32");
+    }
+    // No SIGPIPE is left pending or blocked.
+    sigset_t mask, pending;
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, nullptr, &mask), 0);
+    EXPECT_EQ(sigismember(&mask, SIGPIPE), 0);
+    ASSERT_EQ(sigpending(&pending), 0);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
 }
 
 TEST_F(ResultsFileTest, AFullDeviceReportsItsErrorCode) {
