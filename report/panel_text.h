@@ -13,7 +13,8 @@ public:
     virtual ~PanelText() = default;
 
     // Adds `line` (no line breaks inside) at the end of the text:
-    //  - text empty or ending with a line break: line + CR LF;
+    //  - text empty or ending with a line break (its last byte LF or CR, so a
+    //    pasted text that ends in a lone LF or CR counts as closed): line + CR LF;
     //  - otherwise (a line the user typed and left open): CR LF + line, so the
     //    text again ends without a line break.
     virtual void AppendLine(std::string_view line) = 0;
