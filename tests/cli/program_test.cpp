@@ -1,0 +1,620 @@
+// The program itself, run as a separate process: arguments, output formats,
+// exit status, messages, the results file.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "decimal_separator.h"
+#include "encoding.h"
+#include "failure.h"
+#include "panel_text.h"
+#include "report.h"
+#include "root_finder.h"
+
+extern char** environ;
+
+namespace ctg {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitStatus = -1;  // -1: ended by a signal
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Show(const std::vector<std::string>& args) {
+    std::string s = "ctgroots-cli";
+    for (const std::string& a : args) s += " '" + a + "'";
+    return s;
+}
+
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = (fs::temp_directory_path() / "ctgroots-cli-test-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Runs the program with LC_ALL=C (decimal separator "."), standard output and
+// standard error in files, in `dir` when given.
+Outcome RunCli(const std::vector<std::string>& args, const fs::path& dir = {}, const std::string& outPath = {},
+            const std::vector<std::string>& environment = {"LC_ALL=C"}) {
+    ScratchDir scratch;
+    const std::string outFile = outPath.empty() ? (scratch.path() / "out").string() : outPath;
+    const std::string errFile = (scratch.path() / "err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    std::vector<char*> argv{const_cast<char*>(CTGROOTS_CLI)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> env = environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("LC_", 0) != 0 && entry.rfind("LANG", 0) != 0) env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, CTGROOTS_CLI, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot start " + std::string(CTGROOTS_CLI));
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    Outcome o;
+    o.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (outPath.empty()) o.out = ReadAll(outFile);
+    o.err = ReadAll(errFile);
+    return o;
+}
+
+// The bytes the window's report engine gives for a first calculation: the
+// results file, Windows-1251. Stops where FindRoot fails, as the window does.
+std::string WindowReport(double h, double L, int32_t K, char separator = '.') {
+    const char saved = DecimalSeparator();
+    SetDecimalSeparator(separator);
+    StringPanel memo1, memo2, memo3;
+    const ReportPanels panels{memo1, memo2, memo3};
+    AppendHeaderLines(panels, h, L);
+    try {
+        AppendRootLoop(panels, h, L, K);
+    } catch (const Failure&) {
+    }
+    SetDecimalSeparator(saved);
+    return memo1.Text() + "\r\n" + memo2.Text() + "\r\n" + memo3.Text() + "\r\n";
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> SplitFields(const std::string& row) {
+    std::vector<std::string> fields;
+    std::stringstream s(row);
+    std::string f;
+    while (std::getline(s, f, ',')) fields.push_back(f);
+    return fields;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The whole text must read back to exactly this value.
+::testing::AssertionResult ReadsBackTo(const std::string& text, double value) {
+    char* end = nullptr;
+    const double read = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != 0) return ::testing::AssertionFailure() << "'" << text << "' is not a number";
+    if (!SameBits(read, value)) return ::testing::AssertionFailure() << "'" << text << "' reads back as another double";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ReadsBackTo(const std::string& text, Extended value) {
+    char* end = nullptr;
+    const Extended read = std::strtold(text.c_str(), &end);
+    if (text.empty() || *end != 0) return ::testing::AssertionFailure() << "'" << text << "' is not a number";
+    if (read != value) return ::testing::AssertionFailure() << "'" << text << "' reads back as another extended value";
+    return ::testing::AssertionSuccess();
+}
+
+// A small strict JSON reader: enough to check the shape of the output.
+struct Json {
+    enum class Type { Null, Bool, Number, String, Array, Object } type = Type::Null;
+    std::string text;  // number text or string value
+    std::vector<Json> items;
+    std::vector<std::pair<std::string, Json>> members;
+    const Json* Member(const std::string& name) const {
+        for (const auto& m : members)
+            if (m.first == name) return &m.second;
+        return nullptr;
+    }
+};
+
+class JsonReader {
+public:
+    explicit JsonReader(const std::string& s) : s_(s) {}
+    // Throws std::runtime_error on anything that is not one JSON value.
+    Json ReadDocument() {
+        Json v = Value();
+        Space();
+        if (i_ != s_.size()) Fail("text after the value");
+        return v;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& what) {
+        throw std::runtime_error(what + " at offset " + std::to_string(i_));
+    }
+    void Space() {
+        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t')) ++i_;
+    }
+    bool Eat(char c) {
+        Space();
+        if (i_ < s_.size() && s_[i_] == c) {
+            ++i_;
+            return true;
+        }
+        return false;
+    }
+    void Expect(char c) {
+        if (!Eat(c)) Fail(std::string("expected '") + c + "'");
+    }
+    Json Value() {
+        Space();
+        if (i_ >= s_.size()) Fail("unexpected end");
+        Json v;
+        const char c = s_[i_];
+        if (c == '{') {
+            v.type = Json::Type::Object;
+            ++i_;
+            if (Eat('}')) return v;
+            do {
+                Space();
+                const Json key = String();
+                Expect(':');
+                v.members.emplace_back(key.text, Value());
+            } while (Eat(','));
+            Expect('}');
+        } else if (c == '[') {
+            v.type = Json::Type::Array;
+            ++i_;
+            if (Eat(']')) return v;
+            do v.items.push_back(Value());
+            while (Eat(','));
+            Expect(']');
+        } else if (c == '"') {
+            v = String();
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            v = Number();
+        } else {
+            Fail("unexpected character");
+        }
+        return v;
+    }
+    Json String() {
+        if (i_ >= s_.size() || s_[i_] != '"') Fail("expected a string");
+        ++i_;
+        Json v;
+        v.type = Json::Type::String;
+        while (true) {
+            if (i_ >= s_.size()) Fail("unterminated string");
+            const char c = s_[i_++];
+            if (c == '"') break;
+            if (static_cast<unsigned char>(c) < 0x20) Fail("raw control character in a string");
+            if (c == '\\') {
+                if (i_ >= s_.size()) Fail("unterminated escape");
+                const char e = s_[i_++];
+                if (e == 'u') {
+                    if (i_ + 4 > s_.size()) Fail("short \\u escape");
+                    v.text.push_back(static_cast<char>(std::stoi(s_.substr(i_, 4), nullptr, 16)));
+                    i_ += 4;
+                } else if (e == '"' || e == '\\' || e == '/') {
+                    v.text.push_back(e);
+                } else {
+                    Fail("unknown escape");
+                }
+            } else {
+                v.text.push_back(c);
+            }
+        }
+        return v;
+    }
+    Json Number() {
+        // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+        const std::size_t start = i_;
+        auto digits = [&] {
+            const std::size_t from = i_;
+            while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') ++i_;
+            if (i_ == from) Fail("expected a digit");
+        };
+        if (s_[i_] == '-') ++i_;
+        if (i_ < s_.size() && s_[i_] == '0') ++i_;
+        else digits();
+        if (i_ < s_.size() && s_[i_] == '.') {
+            ++i_;
+            digits();
+        }
+        if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
+            ++i_;
+            if (i_ < s_.size() && (s_[i_] == '+' || s_[i_] == '-')) ++i_;
+            digits();
+        }
+        Json v;
+        v.type = Json::Type::Number;
+        v.text = s_.substr(start, i_ - start);
+        return v;
+    }
+    const std::string& s_;
+    std::size_t i_ = 0;
+};
+
+// Checks the json output of a run for h, L and K against FindRoot root by root;
+// `roots` is how many roots the output must hold.
+void ExpectJsonOutput(const std::string& out, double h, double L, int32_t K, int32_t roots,
+                      const std::string* error) {
+    Json doc;
+    try {
+        doc = JsonReader(out).ReadDocument();
+    } catch (const std::exception& e) {
+        FAIL() << "not JSON: " << e.what() << "\n" << out;
+    }
+    ASSERT_EQ(doc.type, Json::Type::Object);
+    std::vector<std::string> keys;
+    for (const auto& m : doc.members) keys.push_back(m.first);
+    std::vector<std::string> expected{"h", "L", "K", "roots"};
+    if (error) expected.push_back("error");
+    ASSERT_EQ(keys, expected);
+    EXPECT_TRUE(ReadsBackTo(doc.Member("h")->text, h));
+    EXPECT_TRUE(ReadsBackTo(doc.Member("L")->text, L));
+    EXPECT_EQ(doc.Member("K")->text, std::to_string(K));
+    const Json& list = *doc.Member("roots");
+    ASSERT_EQ(list.type, Json::Type::Array);
+    ASSERT_EQ(list.items.size(), static_cast<std::size_t>(roots));
+    for (int32_t k = 1; k <= roots; ++k) {
+        const Json& item = list.items[static_cast<std::size_t>(k - 1)];
+        ASSERT_EQ(item.type, Json::Type::Object);
+        ASSERT_EQ(item.members.size(), 4u);
+        const std::string names[] = {"k", "root", "absoluteError", "relativeError"};
+        for (std::size_t i = 0; i < 4; ++i) {
+            ASSERT_EQ(item.members[i].first, names[i]);
+            ASSERT_EQ(item.members[i].second.type, Json::Type::Number);
+        }
+        const RootResult r = FindRoot(k, h, L);
+        EXPECT_EQ(item.Member("k")->text, std::to_string(k));
+        EXPECT_TRUE(ReadsBackTo(item.Member("root")->text, r.root)) << "k=" << k;
+        EXPECT_TRUE(ReadsBackTo(item.Member("absoluteError")->text, r.absoluteError)) << "k=" << k;
+        EXPECT_TRUE(ReadsBackTo(item.Member("relativeError")->text, r.relativeError)) << "k=" << k;
+    }
+    if (error) {
+        ASSERT_EQ(doc.Member("error")->type, Json::Type::String);
+        EXPECT_EQ(doc.Member("error")->text, *error);
+    }
+}
+
+// Checks csv output the same way.
+void ExpectCsvOutput(const std::string& out, double h, double L, int32_t roots) {
+    const std::vector<std::string> lines = SplitLines(out);
+    ASSERT_FALSE(out.empty());
+    ASSERT_EQ(out.back(), '\n');
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(roots) + 1);
+    EXPECT_EQ(lines[0], "k,root,absoluteError,relativeError");
+    for (int32_t k = 1; k <= roots; ++k) {
+        const std::vector<std::string> f = SplitFields(lines[static_cast<std::size_t>(k)]);
+        ASSERT_EQ(f.size(), 4u) << lines[static_cast<std::size_t>(k)];
+        const RootResult r = FindRoot(k, h, L);
+        EXPECT_EQ(f[0], std::to_string(k));
+        EXPECT_TRUE(ReadsBackTo(f[1], r.root)) << "k=" << k;
+        EXPECT_TRUE(ReadsBackTo(f[2], r.absoluteError)) << "k=" << k;
+        EXPECT_TRUE(ReadsBackTo(f[3], r.relativeError)) << "k=" << k;
+    }
+}
+
+const std::string kUsage = "Usage: ctgroots-cli [OPTION]... H L [K]\n";
+
+TEST(Program, UsageErrorsExitWithTwoAndAShortUsageOnStandardError) {
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"1"}, {"1", "1", "5", "6"}, {"--bogus", "1", "1"}, {"-f", "xml", "1", "1"},
+        {"--threads=0", "1", "1"}, {"-t", "many", "1", "1"}, {"-s", "ab", "1", "1"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(Show(args));
+        const Outcome o = RunCli(args);
+        EXPECT_EQ(o.exitStatus, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err.rfind("ctgroots-cli: ", 0), 0u) << o.err;
+        EXPECT_NE(o.err.find(kUsage), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("--help"), std::string::npos) << o.err;
+    }
+}
+
+TEST(Program, HelpAndVersionGoToStandardOutput) {
+    const Outcome help = RunCli({"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(help.out.rfind(kUsage, 0), 0u);
+    for (const char* part : {"--format", "--write-file", "--separator", "--threads", "--quiet", "--version",
+                             "Exit status", "Examples", "k,root,absoluteError,relativeError"})
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    EXPECT_EQ(help.err, "");
+    const Outcome version = RunCli({"-V"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.out.rfind("ctgroots-cli ", 0), 0u);
+    EXPECT_EQ(version.out.back(), '\n');
+}
+
+TEST(Program, ReportIsTheResultsFileOfTheWindowInUtf8) {
+    struct Case {
+        std::vector<std::string> args;
+        double h, L;
+        int32_t K;
+    };
+    const Case cases[] = {
+        {{"1", "1", "5"}, 1, 1, 5},
+        {{"2", "0.5"}, 2, 0.5, 1000},  // K defaults to 1000
+        {{"1.50", "1e-3", "$1F"}, 1.5, 1e-3, 31},
+        {{"1", "1", "0"}, 1, 1, 0},
+        {{"1", "1", "-7"}, 1, 1, -7},
+        {{"1", "0", "0"}, 1, 0, 0},  // no root is computed, so L = 0 does not fail
+        {{"-1", "1", "-x10"}, -1, 1, -16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Show(c.args));
+        const Outcome o = RunCli(c.args);
+        EXPECT_EQ(o.exitStatus, 0);
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.out, Cp1251ToUtf8(WindowReport(c.h, c.L, c.K)));
+    }
+    // The worked example of the headers: 7 lines for K = 0.
+    EXPECT_EQ(RunCli({"1", "1", "0"}).out,
+              "Корни уравнения W=h*ctg(W*L)\r\nh=1    L=1\r\n\r\nАбсолютные погрешности:\r\n\r\n"
+              "Относитенльные погрешности:\r\n\r\n");
+}
+
+TEST(Program, CsvAndJsonGiveTheShortestTextsThatReadBackExactly) {
+    const Outcome csv = RunCli({"--format=csv", "1", "1", "60"});
+    EXPECT_EQ(csv.exitStatus, 0);
+    ExpectCsvOutput(csv.out, 1, 1, 60);
+    EXPECT_EQ(SplitLines(csv.out)[1].substr(0, 21), "1,0.8603335890193797,");
+    EXPECT_EQ(SplitLines(csv.out)[5].substr(0, 21), "5,12.645287223856641,");
+
+    const Outcome json = RunCli({"-f", "json", "0.002877", "2", "40"});
+    EXPECT_EQ(json.exitStatus, 0);
+    // h is the double that the window stores for 0.002877 (its bits end in D6).
+    ExpectJsonOutput(json.out, 0x1.791819d2391d6p-9, 2, 40, 40, nullptr);
+
+    for (const std::string format : {"csv", "json"}) {
+        const Outcome none = RunCli({"-f", format, "1", "0", "-3"});
+        EXPECT_EQ(none.exitStatus, 0) << format;
+        if (format == "csv") EXPECT_EQ(none.out, "k,root,absoluteError,relativeError\n");
+        else ExpectJsonOutput(none.out, 1, 0, -3, 0, nullptr);
+    }
+}
+
+TEST(Program, FailuresExitWithOneAfterTheRootsFoundBefore) {
+    struct Case {
+        std::vector<std::string> operands;
+        double h, L;
+        int32_t K;
+        int32_t rootsBefore;   // -1: a text that does not parse, nothing is written
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"1e-15", "1", "5"}, 1e-15, 1, 5, 1,
+         "Root 2 cannot be separated from the start of its branch in double precision."},
+        {{"0", "1", "3"}, 0, 1, 3, 0, "Invalid floating point operation."},
+        {{"1", "0"}, 1, 0, 1000, 0, "Floating point division by zero."},
+        {{"-1", "1", "2"}, -1, 1, 2, 0, "Floating point overflow."},
+        {{"1", "-1", "2"}, 1, -1, 2, 0, "Invalid floating point operation."},
+        {{"abc", "1"}, 0, 0, 0, -1, "'abc' is not a valid floating point value."},
+        {{"abc", "def", "ghi"}, 0, 0, 0, -1, "'abc' is not a valid floating point value."},
+        {{"1", "1,5", "x"}, 0, 0, 0, -1, "'1,5' is not a valid floating point value."},
+        {{"1", "1", "1.5"}, 0, 0, 0, -1, "'1.5' is not a valid integer value."},
+        {{"1", "1", "42 "}, 0, 0, 0, -1, "'42 ' is not a valid integer value."},
+        {{"1", "1", "2147483648"}, 0, 0, 0, -1, "'2147483648' is not a valid integer value."},
+        {{"", "1"}, 0, 0, 0, -1, "'' is not a valid floating point value."},
+        {{"1e1000", "1"}, 0, 0, 0, -1, "Floating point overflow."},
+        {{"1", "1e4933"}, 0, 0, 0, -1, "'1e4933' is not a valid floating point value."},
+        // Bytes that are not UTF-8 become "?" on the way to Windows-1251.
+        {{"\xFF\xFE", "1"}, 0, 0, 0, -1, "'?" "?' is not a valid floating point value."},
+        {{"1π", "1"}, 0, 0, 0, -1, "'1?' is not a valid floating point value."},
+        {{"ж", "1"}, 0, 0, 0, -1, "'ж' is not a valid floating point value."},
+    };
+    for (const Case& c : cases) {
+        for (const std::string format : {"report", "csv", "json"}) {
+            std::vector<std::string> args = c.operands;
+            args.insert(args.begin(), "--format=" + format);
+            SCOPED_TRACE(Show(args));
+            const Outcome o = RunCli(args);
+            EXPECT_EQ(o.exitStatus, 1);
+            EXPECT_EQ(o.err, c.message + "\n");
+            if (c.rootsBefore < 0) {
+                EXPECT_EQ(o.out, "");
+            } else if (format == "report") {
+                EXPECT_EQ(o.out, Cp1251ToUtf8(WindowReport(c.h, c.L, c.K)));
+                EXPECT_EQ(o.out.find("W(" + std::to_string(c.rootsBefore + 1) + ")"), std::string::npos);
+            } else if (format == "csv") {
+                ExpectCsvOutput(o.out, c.h, c.L, c.rootsBefore);
+            } else {
+                ExpectJsonOutput(o.out, c.h, c.L, c.K, c.rootsBefore, &c.message);
+            }
+        }
+    }
+}
+
+TEST(Program, AnyNumberOfThreadsGivesTheBytesOfOneThread) {
+    const std::vector<std::vector<std::string>> runs = {
+        {"1", "1", "1"},
+        {"1", "1", "4099"},           // no block size divides it
+        {"0.5", "3", "2500"},
+        {"1e-15", "1", "3"},          // fails at root 2
+        {"0.001", "1e-6", "1500"},    // fails somewhere past the first blocks
+        {"1", "0", "7"},              // fails at root 1
+    };
+    for (const auto& operands : runs) {
+        for (const std::string format : {"report", "csv", "json"}) {
+            std::vector<std::string> args = operands;
+            args.push_back("--format=" + format);
+            std::vector<std::string> one = args;
+            one.push_back("--threads=1");
+            const Outcome reference = RunCli(one);
+            for (const std::string threads : {"2", "7", "16"}) {
+                std::vector<std::string> many = args;
+                many.push_back("-t" + threads);
+                SCOPED_TRACE(Show(many));
+                const Outcome o = RunCli(many);
+                EXPECT_EQ(o.exitStatus, reference.exitStatus);
+                EXPECT_TRUE(o.out == reference.out) << "standard output differs from --threads=1";
+                EXPECT_EQ(o.err, reference.err);
+            }
+        }
+    }
+}
+
+TEST(Program, TheFailingRunOfTheThreadTestFailsLate) {
+    // Guards the case above: it must stop partway, after several blocks.
+    const Outcome o = RunCli({"-f", "csv", "0.001", "1e-6", "1500"});
+    EXPECT_EQ(o.exitStatus, 1);
+    EXPECT_GT(SplitLines(o.out).size(), 200u);
+    EXPECT_LT(SplitLines(o.out).size(), 1501u);
+}
+
+TEST(Program, WriteFileWritesTheReportUnderTheTypedName) {
+    ScratchDir dir;
+    const Outcome report = RunCli({"--write-file", "0.50", "2", "30"}, dir.path());
+    ASSERT_EQ(report.exitStatus, 0) << report.err;
+    EXPECT_EQ(report.err, "");
+    // Named from the texts as typed, holding the window's bytes.
+    const std::string file = ReadAll((dir.path() / "h0.50L2.txt").string());
+    EXPECT_EQ(file, WindowReport(0.5, 2, 30));
+    EXPECT_EQ(Cp1251ToUtf8(file), report.out);
+
+    // In the other formats the file is the same report.
+    fs::remove(dir.path() / "h0.50L2.txt");
+    const Outcome csv = RunCli({"-w", "-f", "csv", "0.50", "2", "30"}, dir.path());
+    ASSERT_EQ(csv.exitStatus, 0) << csv.err;
+    ExpectCsvOutput(csv.out, 0.5, 2, 30);
+    EXPECT_EQ(ReadAll((dir.path() / "h0.50L2.txt").string()), file);
+}
+
+TEST(Program, WriteFileWritesNothingAfterAFailedRoot) {
+    ScratchDir dir;
+    fs::path name = dir.path() / "h1e-15L1.txt";
+    std::ofstream(name) << "old content";
+    const Outcome o = RunCli({"-w", "1e-15", "1", "5"}, dir.path());
+    EXPECT_EQ(o.exitStatus, 1);
+    EXPECT_EQ(ReadAll(name.string()), "old content");
+    const Outcome bad = RunCli({"-w", "1x", "1", "5"}, dir.path());
+    EXPECT_EQ(bad.exitStatus, 1);
+    EXPECT_FALSE(fs::exists(dir.path() / "h1xL1.txt"));
+}
+
+TEST(Program, AFileErrorExitsWithOneAfterTheWholeReport) {
+    ScratchDir dir;
+    // A folder in the way of the file: the open fails whoever runs the test.
+    fs::create_directory(dir.path() / "h1L1.txt");
+    const Outcome o = RunCli({"-w", "1", "1", "3"}, dir.path());
+    EXPECT_EQ(o.exitStatus, 1);
+    EXPECT_EQ(o.err, "I/O error 21.\n");
+    EXPECT_EQ(o.out, Cp1251ToUtf8(WindowReport(1, 1, 3)));
+}
+
+TEST(Program, SeparatorOptionOverridesTheLocale) {
+    const Outcome comma = RunCli({"--separator", ",", "0,5", "2", "4"});
+    ASSERT_EQ(comma.exitStatus, 0) << comma.err;
+    EXPECT_EQ(comma.out, Cp1251ToUtf8(WindowReport(0.5, 2, 4, ',')));
+    EXPECT_NE(comma.out.find("h=0,5    L=2\r\n"), std::string::npos);
+
+    const Outcome dot = RunCli({"-s", ",", "0.5", "2"});
+    EXPECT_EQ(dot.exitStatus, 1);
+    EXPECT_EQ(dot.err, "'0.5' is not a valid floating point value.\n");
+
+    // csv and json keep "." whatever the separator.
+    const Outcome csv = RunCli({"-s", ",", "-f", "csv", "0,5", "2", "4"});
+    EXPECT_EQ(csv.exitStatus, 0);
+    ExpectCsvOutput(csv.out, 0.5, 2, 4);
+
+    // A separator outside ASCII goes out in UTF-8 and names the file with it.
+    ScratchDir dir;
+    const Outcome cyrillic = RunCli({"-w", "-s", "ж", "0ж5", "2", "2"}, dir.path());
+    ASSERT_EQ(cyrillic.exitStatus, 0) << cyrillic.err;
+    EXPECT_NE(cyrillic.out.find("h=0ж5    L=2\r\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir.path() / "h0ж5L2.txt"));
+}
+
+TEST(Program, StandardOutputThatCannotBeWrittenIsAFailure) {
+    const Outcome o = RunCli({"-f", "csv", "1", "1", "100"}, {}, "/dev/full");
+    EXPECT_EQ(o.exitStatus, 1);
+    EXPECT_EQ(o.err, "Cannot write to standard output: No space left on device.\n");
+}
+
+TEST(Program, StrangeArgumentsNeverCrashIt) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"1e308", "1", "3"},     {"1e-308", "1", "3"},  {"1", "1e308", "3"}, {"1", "1e-308", "3"},
+        {"1e300", "1", "3"},     {"1e-300", "1", "2"},  {"-0", "-0", "2"},   {"-.", ".", "1"},
+        {"1", "1", "-2147483648"}, {std::string(5000, '9'), "1"}, {"1", "1", std::string(300, '0') + "1"},
+        {"\t", "\n", "\r"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(Show(args));
+        for (const std::string format : {"report", "json"}) {
+            std::vector<std::string> a = args;
+            a.push_back("-f" + format);
+            const Outcome o = RunCli(a);
+            ASSERT_TRUE(o.exitStatus == 0 || o.exitStatus == 1) << "exit " << o.exitStatus << "\n" << o.err;
+            EXPECT_EQ(o.err.empty(), o.exitStatus == 0) << o.err;
+            if (format == "json" && !o.out.empty()) {
+                EXPECT_NO_THROW(JsonReader(o.out).ReadDocument()) << o.out;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ctg

@@ -1,0 +1,138 @@
+#include "root_output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "encoding.h"
+#include "panel_text.h"
+#include "report.h"
+
+namespace ctg {
+namespace {
+
+// A file that an FdWriter writes to, read back afterwards.
+class CapturedFd {
+public:
+    CapturedFd() {
+        char path[] = "/tmp/ctgroots-cli-out-XXXXXX";
+        fd_ = ::mkstemp(path);
+        ::unlink(path);
+    }
+    ~CapturedFd() { ::close(fd_); }
+    int fd() const { return fd_; }
+    std::string Contents() const {
+        std::string all;
+        char buffer[65536];
+        off_t offset = 0;
+        for (;;) {
+            const ssize_t got = ::pread(fd_, buffer, sizeof buffer, offset);
+            if (got <= 0) break;
+            all.append(buffer, static_cast<std::size_t>(got));
+            offset += got;
+        }
+        return all;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+TEST(SpoolPanel, KeepsTheSameBytesInMemoryAndInATemporaryFile) {
+    StringPanel reference;
+    SpoolPanel small(100);                 // moves to a file after 100 bytes
+    SpoolPanel large;                      // stays in memory
+    std::string block;
+    for (int i = 0; i < 60000; ++i) {
+        const std::string line = "d(" + std::to_string(i) + ")=" + std::string(static_cast<std::size_t>(i % 7), 'x');
+        reference.AppendLine(line);
+        if (i % 2) {
+            small.AppendLine(line);
+            large.AppendLine(line);
+        } else {
+            const std::string lines = line + "\r\n";
+            small.AppendLines(lines);
+            large.AppendLines(lines);
+        }
+    }
+    EXPECT_TRUE(small.InFile());
+    EXPECT_FALSE(large.InFile());
+    EXPECT_EQ(small.Text(), reference.Text());
+    EXPECT_EQ(large.Text(), reference.Text());
+
+    CapturedFd captured;
+    {
+        FdWriter out(captured.fd(), "a test file");
+        small.CopyTo(out);
+        out.Flush();
+    }
+    EXPECT_EQ(captured.Contents(), reference.Text());
+}
+
+TEST(SpoolPanel, FollowsThePanelRuleAndConvertsToUtf8OnTheWayOut) {
+    SpoolPanel panel(8);
+    panel.AppendLine(AbsoluteErrorsHeaderLine());
+    panel.AppendLine("d(1)=1");
+    CapturedFd captured;
+    {
+        FdWriter out(captured.fd(), "a test file");
+        panel.CopyTo(out);
+        out.Flush();
+    }
+    EXPECT_EQ(captured.Contents(), "Абсолютные погрешности:\r\nd(1)=1\r\n");
+}
+
+TEST(SpoolPanel, ATemporaryFileThatCannotBeMadeIsAnOutputError) {
+    const char* saved = std::getenv("TMPDIR");
+    const std::string savedValue = saved ? saved : "";
+    ::setenv("TMPDIR", "/nonexistent-ctgroots-dir", 1);
+    SpoolPanel panel(4);
+    try {
+        panel.AppendLine("a line longer than four bytes");
+        ADD_FAILURE() << "no failure";
+    } catch (const OutputError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create a temporary file in /nonexistent-ctgroots-dir: No such file or directory");
+    }
+    if (saved) ::setenv("TMPDIR", savedValue.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+}
+
+TEST(RootOutput, ReportSpooledToFilesIsTheWindowsReport) {
+    // The held sections move to temporary files early; the bytes are the same.
+    StringPanel memo1, memo2, memo3;
+    const ReportPanels window{memo1, memo2, memo3};
+    AppendHeaderLines(window, 1, 1);
+    AppendRootLoop(window, 1, 1, 300);
+    const std::string expected = memo1.Text() + "\r\n" + memo2.Text() + "\r\n" + memo3.Text() + "\r\n";
+
+    for (const int threads : {1, 4}) {
+        CapturedFd captured;
+        FdWriter out(captured.fd(), "a test file");
+        RootOutput output(out, OutputFormat::Report, true, 256);
+        output.Begin(1, 1, 300);
+        ParallelRootsOptions options;
+        options.threads = threads;
+        options.blockSize = 7;
+        ProduceRootBlocks(300, 1, 1, output.MakeBlockWork(), options);
+        output.Finish();
+        EXPECT_EQ(captured.Contents(), Cp1251ToUtf8(expected)) << "threads=" << threads;
+        // The kept panels hold the window's texts, for the results file.
+        EXPECT_EQ(output.Panels().memo1.Text(), memo1.Text());
+        EXPECT_EQ(output.Panels().memo2.Text(), memo2.Text());
+        EXPECT_EQ(output.Panels().memo3.Text(), memo3.Text());
+    }
+}
+
+TEST(RootOutput, JsonStringsAreEscaped) {
+    std::string s;
+    AppendJsonString(s, "a\"b\\c\nd\x01ж");
+    EXPECT_EQ(s, "\"a\\\"b\\\\c\\u000ad\\u0001ж\"");
+}
+
+}  // namespace
+}  // namespace ctg
