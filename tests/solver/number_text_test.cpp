@@ -128,6 +128,24 @@ TEST_F(NumberText, RealToTextRendersTheGeneralFormat) {
     }
 }
 
+TEST_F(NumberText, RealToTextRoundTripsAcrossTheExtendedRange) {
+    // Random extended values from 1e-4900 to 1e4900: the text is at most 23
+    // characters, lies within the 15-digit rounding of the value, and is its
+    // own rendering once parsed back (so it is in the one canonical form).
+    std::mt19937_64 random(77);
+    for (int i = 0; i < 5000; ++i) {
+        const uint64_t significand = random() | (uint64_t{1} << 63);
+        const int exponent = static_cast<int>(random() % 32500) - 16250;
+        Extended v = std::ldexp(static_cast<Extended>(significand), exponent - 63);
+        if (random() % 2) v = -v;
+        const std::string text = RealToText(v);
+        ASSERT_LE(text.size(), 23u) << text;
+        const Extended back = ParseReal(text);
+        ASSERT_LE(std::fabs(back - v), std::fabs(v) * 5.01e-15L) << Hex(v) << " -> " << text;
+        ASSERT_EQ(RealToText(back), text) << Hex(v) << " -> " << text << " -> " << Hex(back);
+    }
+}
+
 TEST_F(NumberText, RealToTextUsesTheCurrentSeparator) {
     SeparatorScope comma(',');
     EXPECT_EQ(RealToText(12.5L), "12,5");
