@@ -1,6 +1,9 @@
 // The program itself, run as a separate process: arguments, output formats,
 // exit status, messages, the results file.
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -614,6 +618,51 @@ TEST(Program, StrangeArgumentsNeverCrashIt) {
             }
         }
     }
+}
+
+// Runs a long calculation (csv to /dev/null) with standard error on a
+// terminal for `seconds`, then stops it; returns what reached the terminal.
+std::string TerminalErrorOutput(const std::vector<std::string>& options, double seconds) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) throw std::runtime_error("no terminal");
+    const std::string slave = ::ptsname(master);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, slave.c_str(), O_RDWR | O_NOCTTY, 0);
+    std::vector<std::string> args{CTGROOTS_CLI, "-f", "csv", "1", "1", "2147483647"};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, CTGROOTS_CLI, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot start the program");
+    std::string seen;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
+            char buffer[4096];
+            const ssize_t got = ::read(master, buffer, sizeof buffer);
+            if (got > 0) seen.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(master);
+    return seen;
+}
+
+TEST(Program, AProgressBarOnlyOnATerminalAndNotWhenQuiet) {
+    // Every run above had standard error in a file and left it empty.
+    const std::string bar = TerminalErrorOutput({}, 2.0);
+    EXPECT_NE(bar.find("] "), std::string::npos) << bar;
+    EXPECT_NE(bar.find("/2147483647 roots"), std::string::npos) << bar;
+    EXPECT_EQ(bar.find('\n'), std::string::npos) << "the bar must stay on one line";
+    EXPECT_EQ(TerminalErrorOutput({"--quiet"}, 1.5), "");
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+// Roots per second of the command-line program's engine for h = L = 1 and
+// K = 10^5: the ordered parallel producer with the csv output written to
+// /dev/null, on one thread and on every processor, and the ratio of the two.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "fp_env.h"
+#include "output.h"
+#include "parallel_roots.h"
+#include "root_output.h"
+
+namespace {
+
+constexpr int32_t kRoots = 100000;
+
+int AllProcessors() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+void CsvToDevNull(benchmark::State& state) {
+    ctg::SetFloatingPointEnvironment();
+    const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ctg::ParallelRootsOptions options;
+    options.threads = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        ctg::FdWriter out(fd, "/dev/null");
+        ctg::RootOutput output(out, ctg::OutputFormat::Csv, false);
+        output.Begin(1, 1, kRoots);
+        ctg::ProduceRootBlocks(kRoots, 1, 1, output.MakeBlockWork(), options);
+        output.Finish();
+    }
+    ::close(fd);
+    state.counters["roots/s"] = benchmark::Counter(static_cast<double>(kRoots) * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+    state.counters["threads"] = static_cast<double>(options.threads);
+}
+
+BENCHMARK(CsvToDevNull)->Name("CsvToDevNull/threads")->Arg(1)->Arg(AllProcessors())->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The console output, and the ratio of the two rates at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const auto rate = run.counters.find("roots/s");
+            if (rate != run.counters.end() && run.run_type == Run::RT_Iteration)
+                rates_[static_cast<int>(run.counters.at("threads").value)] = rate->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatio() const {
+        const auto one = rates_.find(1);
+        const auto all = rates_.find(AllProcessors());
+        if (one == rates_.end() || all == rates_.end() || one->second <= 0) return;
+        std::printf("\nh = L = 1, K = %d, csv to /dev/null\n", kRoots);
+        std::printf("  1 thread:   %12.0f roots/s\n", one->second);
+        std::printf("  %d threads: %12.0f roots/s\n", AllProcessors(), all->second);
+        std::printf("  ratio:      %12.2f\n", all->second / one->second);
+    }
+
+private:
+    std::map<int, double> rates_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio();
+    benchmark::Shutdown();
+    return 0;
+}
