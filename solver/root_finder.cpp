@@ -1,8 +1,10 @@
 #include "root_finder.h"
 
+#include <bit>
 #include <cmath>
 
 #include "failure.h"
+#include "sincos.h"
 
 namespace ctg {
 
@@ -11,12 +13,24 @@ double StoreDouble(Extended value) {
     return static_cast<double>(value);
 }
 
-double Residual(double W, double h, double L) {
+namespace {
+
+struct OwnFunctions {
+    [[gnu::always_inline]] static SinCosResult Of(Extended p) { return SinCos(p); }
+};
+
+struct CLibraryFunctions {
+    static SinCosResult Of(Extended p) { return {std::sin(p), std::cos(p)}; }
+};
+
+template <class Functions>
+[[gnu::always_inline]] inline double ResidualWith(double W, double h, double L) {
     // One p serves sine and cosine.
     const Extended p = static_cast<Extended>(W) * L;
-    const Extended C = std::cos(p);
+    const SinCosResult sc = Functions::Of(p);
+    const Extended C = sc.cos;
     const Extended N = C * h;
-    const Extended S = std::sin(p);
+    const Extended S = sc.sin;
     // sin p is zero only for p == 0 (W == 0): the product of two non-zero
     // doubles cannot underflow to zero in the extended range.
     if (S == 0) {
@@ -28,14 +42,13 @@ double Residual(double W, double h, double L) {
     return StoreDouble(R);
 }
 
-namespace {
+// (t*pi)/L, in extended. It cannot fault: L != 0 is checked first, and
+// |t*pi/L| < 2^31 * 4 / 2^-1074 stays far inside the extended range.
+Extended BranchStart(int32_t t, double L) { return static_cast<Extended>(t) * kPi / L; }
 
 // (t*pi)/L + offset: t*pi and the division in extended, the offset added in
 // extended, the sum stored as a double.
-double BranchPoint(int32_t t, double L, Extended offset) {
-    const Extended start = static_cast<Extended>(t) * kPi / L;
-    return StoreDouble(start + offset);
-}
+double BranchPoint(int32_t t, double L, Extended offset) { return StoreDouble(BranchStart(t, L) + offset); }
 
 // n = round(ln(delta / tol) / ln 2), halves to even.
 int32_t StepCount(double delta) {
@@ -47,15 +60,13 @@ int32_t StepCount(double delta) {
     return static_cast<int32_t>(std::nearbyint(ratio));
 }
 
-}  // namespace
+bool Same(double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); }
 
-RootResult FindRootLiteral(int32_t k, double h, double L, RootTrace* trace) {
-    RootTrace local;
-    RootTrace& tr = trace ? *trace : local;
-    tr = RootTrace{};
+template <class Functions>
+RootResult Literal(int32_t k, double h, double L, RootTrace& tr) {
     auto residual = [&](double W) {
         ++tr.residuals;
-        return Residual(W, h, L);
+        return ResidualWith<Functions>(W, h, L);
     };
 
     const int32_t t = k - 1;
@@ -100,6 +111,7 @@ RootResult FindRootLiteral(int32_t k, double h, double L, RootTrace* trace) {
             b = c;
         }
         c = StoreDouble((static_cast<Extended>(a) + b) / 2);
+        ++tr.stepsRun;
     }
 
     // Step 8.
@@ -110,8 +122,121 @@ RootResult FindRootLiteral(int32_t k, double h, double L, RootTrace* trace) {
     return result;
 }
 
+// The engine. It performs the literal algorithm's evaluations in the same
+// order, except those at a double whose residual is already known; a residual
+// is a pure function of its double argument, so a skipped evaluation would have
+// given the same value and could not have failed (the earlier one did not).
+// Hence the first failing evaluation, if any, is the literal algorithm's first
+// failing one, with the same message, and every sign test sees the same
+// values. Every other operation that can fail (delta, the test points, the
+// bracket ends, the step count) is performed exactly as there, in the same
+// order.
+template <class Functions>
+RootResult Engine(int32_t k, double h, double L, RootTrace& tr) {
+    auto residual = [&](double W) {
+        ++tr.residuals;
+        return ResidualWith<Functions>(W, h, L);
+    };
+
+    const int32_t t = k - 1;
+    if (L == 0) ThrowDivisionByZero();
+    double delta = StoreDouble(kQuarterPi / L);
+    const Extended start = BranchStart(t, L);
+
+    // The bracket search. Once delta is below half a spacing of the doubles at
+    // x, the test point stays the same double: its residual is known.
+    double x = StoreDouble(start + delta);
+    double rx = residual(x);
+    double previous = 0, rPrevious = 0;  // the last test point that failed the test
+    bool havePrevious = false;
+    while (!(rx > 0)) {
+        if (delta == 0) throw SeparationError(k);
+        delta = StoreDouble(static_cast<Extended>(delta) / 2);
+        ++tr.halvings;
+        previous = x;
+        rPrevious = rx;
+        havePrevious = true;
+        x = StoreDouble(start + delta);
+        if (!Same(x, previous)) rx = residual(x);
+    }
+
+    // The bracket: a is the last test point, b (as a rule) the one before it.
+    double a = StoreDouble(start + delta);
+    double ra = rx;  // a == x: the same operations on the same operands
+    double b = StoreDouble(start + 2 * static_cast<Extended>(delta));
+    bool haveRb = havePrevious && Same(b, previous);
+    double rb = rPrevious;
+    double c = b;
+
+    const int32_t n = StepCount(delta);
+    tr.steps = n;
+
+    // The residual at c: c is a new double or one of the bracket ends.
+    auto residualAtC = [&]() {
+        if (Same(c, a)) return ra;
+        if (haveRb && Same(c, b)) return rb;
+        return residual(c);
+    };
+
+    for (int32_t i = 0; i < n; ++i) {
+        const double B = residualAtC();
+        const double a0 = a, b0 = b, c0 = c;
+        if (static_cast<Extended>(B) * ra > 0) {
+            a = c;
+            ra = B;
+        } else {
+            b = c;
+            rb = B;
+            haveRb = true;
+        }
+        c = StoreDouble((static_cast<Extended>(a) + b) / 2);
+        ++tr.stepsRun;
+        // The step maps (a, b, c) to itself: every remaining step would too.
+        if (Same(a, a0) && Same(b, b0) && Same(c, c0)) break;
+    }
+
+    RootResult result;
+    result.root = c;
+    result.absoluteError = residualAtC();
+    result.relativeError = std::fabs(static_cast<Extended>(result.absoluteError) / c);
+    return result;
+}
+
+RootTrace& Reset(RootTrace* trace, RootTrace& local) {
+    RootTrace& tr = trace ? *trace : local;
+    tr = RootTrace{};
+    return tr;
+}
+
+}  // namespace
+
+double Residual(double W, double h, double L) { return ResidualWith<OwnFunctions>(W, h, L); }
+
+double Residual(double W, double h, double L, SineCosine functions) {
+    return functions == SineCosine::Own ? ResidualWith<OwnFunctions>(W, h, L)
+                                        : ResidualWith<CLibraryFunctions>(W, h, L);
+}
+
+RootResult FindRootLiteral(int32_t k, double h, double L, RootTrace* trace) {
+    return FindRootLiteral(k, h, L, SineCosine::CLibrary, trace);
+}
+
+RootResult FindRootLiteral(int32_t k, double h, double L, SineCosine functions, RootTrace* trace) {
+    RootTrace local;
+    RootTrace& tr = Reset(trace, local);
+    return functions == SineCosine::Own ? Literal<OwnFunctions>(k, h, L, tr)
+                                        : Literal<CLibraryFunctions>(k, h, L, tr);
+}
+
 RootResult FindRoot(int32_t k, double h, double L, RootTrace* trace) {
-    return FindRootLiteral(k, h, L, trace);
+    return FindRoot(k, h, L, SineCosine::Own, trace);
+}
+
+RootResult FindRoot(int32_t k, double h, double L, SineCosine functions, RootTrace* trace) {
+    RootTrace local;
+    RootTrace& tr = Reset(trace, local);
+    return functions == SineCosine::Own ? Engine<OwnFunctions>(k, h, L, tr)
+                                        : Engine<CLibraryFunctions>(k, h, L, tr);
 }
 
 }  // namespace ctg

@@ -45,18 +45,37 @@ struct RootResult {
 struct RootTrace {
     int32_t halvings = 0;        // H: halvings of the bracket search
     int32_t steps = 0;           // n: the step count (may be <= 0)
-    int64_t residuals = 0;       // evaluations of Residual so far
+    int32_t stepsRun = 0;        // bisection steps actually performed
+    int64_t residuals = 0;       // evaluations of the residual actually performed
 };
 
+// Which extended sine and cosine a residual uses: the system's own SinCos
+// (sincos.h: within one ulp, the same bits everywhere) or the C library's sinl
+// and cosl (whose last bits depend on the library's version).
+enum class SineCosine { Own, CLibrary };
+
 // h*cos(W*L)/sin(W*L) - W, every operation in extended, rounded to double.
+// Uses the system's own sine and cosine, as FindRoot does, so it reproduces
+// the absolute errors that FindRoot reports.
 double Residual(double W, double h, double L);
+double Residual(double W, double h, double L, SineCosine functions);
 
 // Root k >= 1 of W = h*ctg(W*L). Pure: depends on k, h and L alone.
+//
+// The engine: the same steps and results as FindRootLiteral with the same sine
+// and cosine (root, both errors and every failure, bit for bit), without the
+// repeated work. A residual at a double already evaluated is taken from the
+// earlier evaluation, and the bisection ends once a step leaves a, b and c as
+// they were (every further step would do the same). Uses the own sine and
+// cosine unless told otherwise.
 RootResult FindRoot(int32_t k, double h, double L, RootTrace* trace = nullptr);
+RootResult FindRoot(int32_t k, double h, double L, SineCosine functions, RootTrace* trace = nullptr);
 
-// The step-by-step bisection, one evaluation of Residual for every one the
+// The step-by-step bisection, one evaluation of the residual for every one the
 // algorithm names, nothing cached and no step skipped. It is the reference that
-// every faster engine must match bit for bit.
+// every faster engine must match bit for bit. Uses the C library's sine and
+// cosine unless told otherwise.
 RootResult FindRootLiteral(int32_t k, double h, double L, RootTrace* trace = nullptr);
+RootResult FindRootLiteral(int32_t k, double h, double L, SineCosine functions, RootTrace* trace = nullptr);
 
 }  // namespace ctg
