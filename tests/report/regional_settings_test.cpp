@@ -17,6 +17,12 @@
 #include "fp_env.h"
 #include "number_text.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// glibc keeps the search path built from LOCPATH for every locale it loads
+// from there; only these tests set LOCPATH.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\nleak:__argz_create_sep\n"; }
+#endif
+
 namespace ctg {
 namespace {
 

@@ -486,7 +486,7 @@ void ExpectSame(const EnvSnapshot& a, const EnvSnapshot& b, const std::string& w
 
 // Texts that raise every kind of flag inside the parse: inexact, underflow,
 // overflow (valid, invalid and beyond the extended range).
-const char* const kEnvironmentTexts[] = {"0.1", "1e-4999", "1e4999", "1" "000000000000000000000e4900",
+const char* const kEnvironmentTexts[] = {"0.1", "1e-4999", "1e4999", "1000000000000000000000e4900",
                                          "1,5", "", "0.002877", "1e-400", "1e0500"};
 
 TEST_F(NumberText, ParseRealLeavesTheEnvironmentAsItFoundIt) {
