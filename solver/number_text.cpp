@@ -33,8 +33,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Each factor is the extended value nearest to 10^k. 10^k = 5^k * 2^k, so the
 // factor is 5^k rounded to 64 significant bits (ties to even) and scaled by
 // 2^k; 5^k is carried exactly as a multi-word integer. Up to 10^27 the power
-// is exact; beyond it the rounding matters (10^4096 is not 4096 decimal
-// multiplications away from being right).
+// is exact in the extended format; beyond it each factor is rounded once from
+// the exact power, which a chain of rounded multiplications would not give.
 
 class BigNatural {
 public:
@@ -206,7 +206,7 @@ Extended ParseReal(std::string_view text) {
         accumulate(digitsBegin, integerEnd);
         accumulate(fractionBegin, fractionEnd);
         if (n <= -5120) {
-            value = 0;
+            value = 0;  // far below the extended range: no scaling step at all
         } else if (n != 0 && !overflow) {
             const uint64_t m = static_cast<uint64_t>(n < 0 ? -n : n);
             const Extended factors[3] = {
