@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the whole test suite with AddressSanitizer and UndefinedBehaviorSanitizer
+# (CTG_SANITIZE, g++) in its own build folder and runs it, the window tests
+# included (offscreen). Any memory error, leak or undefined behaviour in the
+# system's code fails the test that caused it.
+#
+#   scripts/sanitize.sh            build in build-asan and run every test
+#   CTG_ASAN_BUILD_DIR=dir scripts/sanitize.sh
+#   scripts/sanitize.sh -R Report  pass further arguments to ctest
+#
+# Qt itself is not instrumented; its own one-time allocations are suppressed
+# for LeakSanitizer by scripts/lsan.supp (libraries only, never ctgroots code).
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+
+build="${CTG_ASAN_BUILD_DIR:-build-asan}"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
+export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+# Benchmarks are not run here; everything else is built as it ships.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCTG_SANITIZE=ON -DCTG_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 900 "$@"
