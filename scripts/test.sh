@@ -1,5 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite (CTest).
+# Builds everything and runs the whole test suite (CTest), then the same suite
+# built with AddressSanitizer and UndefinedBehaviorSanitizer (scripts/sanitize.sh,
+# folder build-asan), then every fuzz target for a bounded time
+# (scripts/fuzz.sh, folder build-fuzz, CTG_FUZZ_SECONDS each, 45 by default).
+#
+#   CTG_TEST_QUICK=1 scripts/test.sh   the plain suite only
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -9,3 +14,9 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
+[ "${CTG_TEST_QUICK:-0}" = "1" ] && exit 0
+
+echo "== sanitizers (AddressSanitizer, UndefinedBehaviorSanitizer)"
+scripts/sanitize.sh
+echo "== fuzzers"
+scripts/fuzz.sh -t "${CTG_FUZZ_SECONDS:-45}"
