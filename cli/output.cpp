@@ -152,7 +152,13 @@ void SpoolPanel::MoveToFile() {
     ::unlink(path.c_str());
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     fd_ = fd;
-    // What was in memory stays in memory_ as the part not yet written out.
+    // What was in memory goes first; from now on memory_ only holds back up to
+    // one buffer's worth.
+    if (const int error = WriteAll(fd_, memory_))
+        throw OutputError("Cannot write a temporary file: " + Reason(error));
+    fileSize_ = memory_.size();
+    std::string().swap(memory_);
+    memory_.reserve(FdWriter::kBufferSize);
 }
 
 void SpoolPanel::ReadBack(const std::function<void(std::string_view)>& piece) const {

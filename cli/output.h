@@ -58,7 +58,7 @@ private:
 // Fails with OutputError when the temporary file cannot be made or written.
 class SpoolPanel final : public PanelText {
 public:
-    static constexpr std::size_t kDefaultMemoryLimit = 32u << 20;
+    static constexpr std::size_t kDefaultMemoryLimit = 16u << 20;
 
     explicit SpoolPanel(std::size_t memoryLimit = kDefaultMemoryLimit);
     ~SpoolPanel() override;

@@ -21,6 +21,9 @@ constexpr int32_t kSmallestBlock = 16;
 // Each thread gets several blocks, so that a slow block at the end of the run
 // does not leave the other threads idle for long.
 constexpr int64_t kBlocksPerThread = 8;
+// All slots together hold at most this many roots (and their texts), however
+// many threads there are.
+constexpr int64_t kMostRootsInFlight = 1 << 19;
 
 // One block slot: the results of the block it holds and what the block left.
 struct Slot {
@@ -217,7 +220,8 @@ int32_t EffectiveBlockSize(int32_t K, const ParallelRootsOptions& options) {
     if (options.blockSize > 0) return options.blockSize;
     const int64_t threads = std::max(1, options.threads);
     const int64_t share = (std::max<int64_t>(K, 1) + threads * kBlocksPerThread - 1) / (threads * kBlocksPerThread);
-    return static_cast<int32_t>(std::clamp<int64_t>(share, kSmallestBlock, kLargestBlock));
+    const int64_t cap = std::max<int64_t>(kSmallestBlock, kMostRootsInFlight / EffectiveBlocksInFlight(options));
+    return static_cast<int32_t>(std::clamp<int64_t>(share, kSmallestBlock, std::min<int64_t>(kLargestBlock, cap)));
 }
 
 int EffectiveBlocksInFlight(const ParallelRootsOptions& options) {
