@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <array>
 #include <cstdio>
@@ -549,8 +550,12 @@ void Form::SetOuterGeometry(const QRect& outer) {
     outer_ = outer;
     const QRect frame = frameGeometry(), inner = geometry();
     const int dw = frame.width() - inner.width(), dh = frame.height() - inner.height();
-    resize(std::max(1, outer.width() - dw), std::max(1, outer.height() - dh));
-    move(outer.topLeft());
+    placedSize_ = QSize(std::max(1, outer.width() - dw), std::max(1, outer.height() - dh));
+    resize(placedSize_);
+    if (QWindow* window = windowHandle())
+        window->setFramePosition(outer.topLeft());  // the frame's corner, not the client area's
+    else
+        move(outer.topLeft());
 }
 
 bool Form::event(QEvent* event) {
@@ -558,13 +563,19 @@ bool Form::event(QEvent* event) {
     case QEvent::LocaleChange:
         if (settingsChanged_) Dispatch(settingsChanged_);
         break;
+    case QEvent::Show:
     case QEvent::Move:
     case QEvent::Resize:
         // The frame's size is known only once the window manager has framed
-        // the window: then the outer size is set once more.
-        if (!outerPlaced_ && outer_.isValid() && isVisible() && frameGeometry() != geometry()) {
-            outerPlaced_ = true;
-            SetOuterGeometry(outer_);
+        // the window: then the outer size is set once more, unless the window
+        // has been resized meanwhile.
+        if (!outerPlaced_ && outer_.isValid() && isVisible()) {
+            if (size() != placedSize_) {
+                outerPlaced_ = true;
+            } else if (frameGeometry().size() != outer_.size() && frameGeometry() != geometry()) {
+                outerPlaced_ = true;
+                SetOuterGeometry(outer_);
+            }
         }
         break;
     default:

@@ -231,6 +231,7 @@ private:
     QScrollArea* scroll_;
     QWidget* client_;
     QRect outer_;
+    QSize placedSize_;
     bool outerPlaced_ = false;
     std::function<void()> settingsChanged_;
 };

@@ -1,0 +1,250 @@
+// The calculate command from the window: the report in the panels, the
+// visibility of the panels, Label5, the results file, and every failure.
+#include <QProcess>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include <filesystem>
+
+#include "failure.h"
+#include "report.h"
+#include "root_finder.h"
+#include "window_fixture.h"
+
+namespace {
+
+struct EnginePanels {
+    ctg::StringPanel memo1, memo2, memo3;
+    ctg::ReportPanels panels{memo1, memo2, memo3};
+};
+
+// The report engine's texts for one run on empty panels.
+void EngineRun(EnginePanels& e, double h, double L, int32_t K) {
+    ctg::AppendHeaderLines(e.panels, h, L);
+    ctg::AppendRootLoop(e.panels, h, L, K);
+}
+
+void Fields(ctg::TForm1& form, const QString& h, const QString& L, const QString& K) {
+    form.Edit1->setText(h);
+    form.Edit2->setText(L);
+    form.Edit3->setText(K);
+}
+
+}  // namespace
+
+TEST_F(WindowTest, ButtonRunsTheReportIntoThePanelsAndTheFileAsTheEngineWritesIt) {
+    Fields(*form, "0.50", "2", "50");
+    form->Memo2->show();
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    ASSERT_TRUE(failures.empty()) << failures[0].text.toStdString();
+
+    EnginePanels expected;
+    EngineRun(expected, 0.5, 2, 50);
+    EXPECT_EQ(form->Memo1->Text(), expected.memo1.text());
+    EXPECT_EQ(form->Memo2->Text(), expected.memo2.text());
+    EXPECT_EQ(form->Memo3->Text(), expected.memo3.text());
+    EXPECT_TRUE(form->Memo1->isVisible());
+    EXPECT_FALSE(form->Memo2->isVisible() || form->Memo3->isVisible());
+    EXPECT_EQ(form->Label5->text(), "h0.50L2.txt");  // the texts as typed
+    EXPECT_EQ(form->Label5->width(), QFontMetrics(form->Label5->font()).horizontalAdvance("h0.50L2.txt"));
+
+    const std::string written = ReadFile("h0.50L2.txt");
+    ctg::WriteResultsFile("engine.txt", expected.panels);
+    EXPECT_EQ(written, ReadFile("engine.txt"));
+    EXPECT_EQ(written.substr(0, 30), "\xCA\xEE\xF0\xED\xE8 \xF3\xF0\xE0\xE2\xED\xE5\xED\xE8\xFF W=h*ctg(W*L)\r\n");
+
+#ifdef CTG_CLI_PROGRAM
+    std::filesystem::create_directory("cli");
+    QProcess cli;
+    cli.setWorkingDirectory("cli");
+    cli.start(CTG_CLI_PROGRAM, {"--write-file", "--quiet", "--separator=.", "0.50", "2", "50"});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    EXPECT_EQ(written, ReadFile("cli/h0.50L2.txt"));
+#endif
+}
+
+TEST_F(WindowTest, TwoRunsAccumulateInThePanelsAndTheFileHoldsBoth) {
+    Fields(*form, "1", "1", "3");
+    form->Button1->click();
+    form->Button1->click();
+    EnginePanels expected;
+    EngineRun(expected, 1, 1, 3);
+    EngineRun(expected, 1, 1, 3);
+    EXPECT_EQ(form->Memo1->Text(), expected.memo1.text());
+    EXPECT_EQ(form->Memo3->Text(), expected.memo3.text());
+    ctg::WriteResultsFile("engine.txt", expected.panels);
+    EXPECT_EQ(ReadFile("h1L1.txt"), ReadFile("engine.txt"));
+}
+
+TEST_F(WindowTest, TextTheUserLeftOpenInAPanelIsKeptAndGoesIntoTheFile) {
+    Fields(*form, "1", "1", "1");
+    form->Memo1->setFocus();
+    Type("note");
+    form->Button1->click();
+    ctg::StringPanel memo1("note"), memo2, memo3;
+    const ctg::ReportPanels panels{memo1, memo2, memo3};
+    ctg::AppendHeaderLines(panels, 1, 1);
+    ctg::AppendRootLoop(panels, 1, 1, 1);
+    EXPECT_EQ(form->Memo1->Text(), memo1.text());
+    EXPECT_EQ(form->Memo1->Text().substr(0, 6), "note\r\n");
+    ctg::WriteResultsFile("engine.txt", panels);
+    EXPECT_EQ(ReadFile("h1L1.txt"), ReadFile("engine.txt"));
+}
+
+TEST_F(WindowTest, KOfZeroOrBelowGivesTheHeadersOnly) {
+    for (const QString& K : {QString("0"), QString("-5")}) {
+        Fields(*form, "1.5", "1", K);
+        form->CheckBox1->setChecked(true);
+        form->Button1->click();
+        EnginePanels expected;
+        EngineRun(expected, 1.5, 1, 0);
+        EXPECT_EQ(form->Memo1->Text(), expected.memo1.text());
+        EXPECT_EQ(form->Memo2->Text(), expected.memo2.text());
+        EXPECT_TRUE(form->Memo1->isVisible());
+        const std::string file = ReadFile("h1.5L1.txt");
+        EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 7) << K.toStdString();
+    }
+}
+
+TEST_F(WindowTest, WithoutTheFileOptionLabel5StaysAndNoFileIsWritten) {
+    Fields(*form, "1", "2", "2");
+    form->Button1->click();
+    ASSERT_TRUE(FileExists("h1L2.txt"));
+    std::filesystem::remove("h1L2.txt");
+    QTest::mouseClick(form->CheckBox2, Qt::LeftButton);
+    ASSERT_FALSE(form->CheckBox2->Checked());
+    form->Button1->click();
+    EXPECT_EQ(form->Label5->Caption(), "h1L2.txt");
+    EXPECT_FALSE(FileExists("h1L2.txt"));
+    form->Edit3->setText("3");
+    form->Button1->click();
+    EXPECT_EQ(form->Label5->Caption(), "");
+    EXPECT_FALSE(std::filesystem::directory_iterator(".") != std::filesystem::directory_iterator());
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(WindowTest, ErrorButtonsSwitchTheErrorPanelsAndLeaveTheRootsPanel) {
+    Fields(*form, "1", "1", "2");
+    form->Button1->click();
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    EXPECT_TRUE(form->Memo2->isVisible());
+    EXPECT_FALSE(form->Memo3->isVisible());
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    EXPECT_FALSE(form->Memo2->isVisible());
+    EXPECT_TRUE(form->Memo3->isVisible());
+    EXPECT_TRUE(form->Memo1->isVisible());
+    const std::string text = form->Memo3->Text();
+    form->Button2->click();
+    EXPECT_TRUE(form->Memo2->isVisible());
+    EXPECT_EQ(form->Memo3->Text(), text);
+    // A run hides both again.
+    form->Button1->click();
+    EXPECT_FALSE(form->Memo2->isVisible() || form->Memo3->isVisible());
+}
+
+TEST_F(WindowTest, AFieldThatDoesNotParseChangesNothingAndOnlyTheFirstIsNamed) {
+    Fields(*form, "1", "1", "1");
+    form->Button1->click();
+    form->Button2->click();
+    const std::string before = form->Memo1->Text();
+    struct Row {
+        QString h, L, K, message;
+    };
+    const Row rows[] = {
+        {"1,5", "x", "y", "'1,5' is not a valid floating point value."},
+        {"", "", "", "'' is not a valid floating point value."},
+        {"2", "..", "1.5", "'..' is not a valid floating point value."},
+        {"2", "3", "1.5", "'1.5' is not a valid integer value."},
+        {"2", "3", "99999999999", "'99999999999' is not a valid integer value."},
+        {"1e400", "1", "x", "Floating point overflow."},
+        {"1", QStringLiteral("ж"), "1", QStringLiteral("'ж' is not a valid floating point value.")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message.toStdString());
+        // Set the fields without their change handlers, so that the earlier
+        // report is still there to be left alone.
+        for (auto [field, text] : {std::pair{form->Edit1, row.h}, {form->Edit2, row.L}, {form->Edit3, row.K}}) {
+            const QSignalBlocker block(field);
+            field->setText(text);
+        }
+        failures.clear();
+        form->Button1->click();
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].text, row.message);
+        EXPECT_EQ(failures[0].title, "Roots");
+        EXPECT_EQ(form->Memo1->Text(), before);
+        EXPECT_TRUE(form->Memo1->isVisible());
+        EXPECT_TRUE(form->Memo2->isVisible());
+        EXPECT_EQ(form->Label5->Caption(), "h1L1.txt");
+    }
+}
+
+TEST_F(WindowTest, AFaultAtARootLeavesTheEarlierRootsHidesThePanelsAndWritesNoFile) {
+    // h = 1e-15, L = 1: root 1 is found, root 2 cannot be separated from the
+    // start of its branch.
+    Fields(*form, "1e-15", "1", "5");
+    ASSERT_FALSE(form->CheckBox1->Checked());
+    form->Button1->click();
+    ASSERT_EQ(failures.size(), 1u);
+    std::string message;
+    try {
+        ctg::FindRoot(2, 1e-15, 1);
+    } catch (const ctg::Failure& e) {
+        message = e.what();
+    }
+    ASSERT_FALSE(message.empty());
+    EXPECT_EQ(failures[0].text, ctg::ui::ToQString(ctg::ui::FailureText(message)));
+    EXPECT_FALSE(form->Memo1->isVisible() || form->Memo2->isVisible() || form->Memo3->isVisible());
+    EXPECT_EQ(form->Label5->Caption(), "h1e-15L1.txt");
+    EXPECT_FALSE(FileExists("h1e-15L1.txt"));
+
+    EnginePanels expected;
+    EngineRun(expected, 1e-15, 1, 1);
+    EXPECT_EQ(form->Memo1->Text(), expected.memo1.text());
+    EXPECT_EQ(form->Memo2->Text(), expected.memo2.text());
+    EXPECT_EQ(form->Memo3->Text(), expected.memo3.text());
+
+    form->Button3->click();
+    EXPECT_TRUE(form->Memo3->isVisible());
+    EXPECT_FALSE(form->Memo1->isVisible());
+
+    // With the progress option the roots panel stays as step 4 left it:
+    // visible; the next complete run shows it in any case.
+    form->CheckBox1->setChecked(true);
+    form->Button1->click();
+    EXPECT_TRUE(form->Memo1->isVisible());
+    EXPECT_EQ(failures.size(), 2u);
+    form->CheckBox1->setChecked(false);
+    form->Edit1->setText("1");
+    form->Button1->click();
+    EXPECT_TRUE(form->Memo1->isVisible());
+    EXPECT_EQ(failures.size(), 2u);
+}
+
+TEST_F(WindowTest, AFileFailureLeavesTheCompleteReportAndTheRootsPanelVisible) {
+    Fields(*form, "2", "3", "4");
+    std::filesystem::create_directory("h2L3.txt");  // the name cannot be opened as a file
+    form->Button1->click();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_FALSE(failures[0].text.isEmpty());
+    EnginePanels expected;
+    EngineRun(expected, 2, 3, 4);
+    EXPECT_EQ(form->Memo1->Text(), expected.memo1.text());
+    EXPECT_EQ(form->Memo3->Text(), expected.memo3.text());
+    EXPECT_TRUE(form->Memo1->isVisible());
+    EXPECT_EQ(form->Label5->Caption(), "h2L3.txt");
+    EXPECT_TRUE(std::filesystem::is_directory("h2L3.txt"));
+}
+
+TEST_F(WindowTest, ProgressRunShowsTheRootsPanelWithItsLastLineInView) {
+    Fields(*form, "1", "1", "300");
+    form->CheckBox1->setChecked(true);
+    form->Button1->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->Memo1->isVisible());
+    EXPECT_EQ(form->Memo1->document()->blockCount(), 303);
+    const QScrollBar* bar = form->Memo1->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_GT(bar->maximum(), 0);
+}

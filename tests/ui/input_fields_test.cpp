@@ -1,0 +1,231 @@
+// The three input fields: what typing puts into them, Enter, and the change
+// handlers that empty the report.
+#include <QAction>
+#include <QClipboard>
+#include <QMenu>
+
+#include "window_fixture.h"
+
+namespace {
+
+// Puts a report into the panels and a name into Label5, as a run would.
+void FillReport(ctg::TForm1& form) {
+    for (ctg::ui::TextPanel* panel : {form.Memo1, form.Memo2, form.Memo3}) panel->Clear();
+    form.Memo1->AppendLine("W(1)=1");
+    form.Memo2->AppendLine("d(1)=0");
+    form.Memo3->AppendLine("f(1)=0");
+    form.Label5->SetCaption(std::string_view("h1L1.txt"));
+}
+
+bool ReportIsEmpty(const ctg::TForm1& form) {
+    return form.Memo1->Text().empty() && form.Memo2->Text().empty() && form.Memo3->Text().empty() &&
+           form.Label5->Caption().empty() && form.Label5->width() == 6;
+}
+
+bool ReportIsFull(const ctg::TForm1& form) {
+    return form.Memo1->Text() == "W(1)=1\r\n" && form.Memo2->Text() == "d(1)=0\r\n" &&
+           form.Memo3->Text() == "f(1)=0\r\n" && form.Label5->Caption() == "h1L1.txt";
+}
+
+// The action of a field's standard context menu whose caption starts with
+// `caption`.
+QAction* MenuAction(const QMenu& menu, const QString& caption) {
+    for (QAction* action : menu.actions())
+        if (action->text().startsWith(caption)) return action;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, KeyFiltersLetThroughDigitsBackspaceAndOneSeparator) {
+    struct Row {
+        char separator;
+        int field;  // 1, 2, 3
+        QString before;
+        QString keys;
+        QString after;
+    };
+    const Row rows[] = {
+        {',', 1, "", ".", ","},
+        {',', 1, "", ",.,", ","},
+        {',', 1, "", "1.5.5", "1,55"},
+        {',', 2, "", "3,", "3,"},
+        {'.', 2, "", ",", "."},
+        {'.', 1, "", "0.00,1", "0.001"},
+        {'.', 1, "", "12e-3 +a", "123"},
+        {'.', 2, "", QStringLiteral("1ж2"), "12"},
+        {'.', 3, "", "1.2,3", "123"},
+        {',', 3, "", "4,5.6", "456"},
+        {'.', 3, "", "-5 x", "5"},
+        // A pasted "." does not block a typed "," under the separator ",".
+        {',', 1, "1.5", ",", "1.5,"},
+        {'.', 1, "1,5", ".", "1,5."},
+        {'.', 1, "1.5", ".", "1.5"},
+    };
+    for (const Row& row : rows) {
+        ctg::ui::TextField* field = row.field == 1 ? form->Edit1 : row.field == 2 ? form->Edit2 : form->Edit3;
+        SCOPED_TRACE("separator '" + std::string(1, row.separator) + "' Edit" + std::to_string(row.field) +
+                     " text \"" + row.before.toStdString() + "\" keys \"" + row.keys.toStdString() + "\"");
+        ctg::SetDecimalSeparator(row.separator);
+        field->setFocus(Qt::MouseFocusReason);
+        SetField(field, row.before);
+        field->end(false);
+        Type(row.keys);
+        EXPECT_EQ(field->text(), row.after);
+    }
+}
+
+TEST_F(WindowTest, BackspaceRemovesTheSeparatorSoThatItCanBeTypedAgain) {
+    ctg::SetDecimalSeparator(',');
+    Type("2.");
+    EXPECT_EQ(form->Edit1->text(), "2,");
+    Type(".");
+    EXPECT_EQ(form->Edit1->text(), "2,");
+    Press(Qt::Key_Backspace);
+    Type(".5");
+    EXPECT_EQ(form->Edit1->text(), "2,5");
+}
+
+TEST_F(WindowTest, EnterInEdit1MovesToEdit2WithItsWholeTextSelectedAndCalculatesNothing) {
+    SetField(form->Edit2, "2.5");
+    form->Edit1->setFocus(Qt::MouseFocusReason);
+    Type("1");
+    FillReport(*form);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), form->Edit2);
+    EXPECT_EQ(form->Edit2->selectedText(), "2.5");
+    EXPECT_EQ(form->Edit1->text(), "1");
+    EXPECT_TRUE(ReportIsFull(*form));
+    EXPECT_TRUE(failures.empty());
+
+    // The whole text is selected: a separator is refused all the same; a
+    // digit replaces the text, and a separator after it is accepted.
+    Type(".");
+    EXPECT_EQ(form->Edit2->text(), "2.5");
+    Type("3.");
+    EXPECT_EQ(form->Edit2->text(), "3.");
+
+    // Keypad Enter is Enter as well.
+    form->Edit1->setFocus(Qt::MouseFocusReason);
+    Press(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form->Edit2);
+    EXPECT_EQ(form->Edit2->selectedText(), "3.");
+}
+
+TEST_F(WindowTest, EnterInEdit2AndEdit3CalculatesAndTwicePressedAppendsASecondReport) {
+    Type("1");
+    Press(Qt::Key_Tab);
+    Type("1");
+    Press(Qt::Key_Tab);  // Memo1
+    Press(Qt::Key_Tab);  // Button1
+    Press(Qt::Key_Tab);  // Edit3, whole text selected
+    ASSERT_EQ(QApplication::focusWidget(), form->Edit3);
+    Type("3");
+    EXPECT_EQ(form->Edit3->text(), "3");
+    Press(Qt::Key_Return);
+    const std::string once = form->Memo1->Text();
+    EXPECT_EQ(once.substr(once.find("\r\n") + 2), "h=1    L=1\r\nW(1)=0.86033358901938\r\nW(2)=3.42561845948173\r\n"
+                                                  "W(3)=6.43729817917195\r\n");
+    form->Edit2->setFocus(Qt::MouseFocusReason);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(form->Memo1->Text(), once + once);
+    const std::string errors = form->Memo2->Text();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 8);
+    EXPECT_EQ(form->Edit2->text(), "1");  // Enter inserted nothing
+    EXPECT_EQ(form->Label5->Caption(), "h1L1.txt");
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(WindowTest, AFailureStartedByEnterIsShownAndLeavesTheFocusInTheField) {
+    form->Edit3->setFocus(Qt::MouseFocusReason);
+    Press(Qt::Key_Return);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].title, ctg::ui::CurrentApplicationTitle());
+    EXPECT_EQ(failures[0].text, "'' is not a valid floating point value.");
+    EXPECT_EQ(QApplication::focusWidget(), form->Edit3);
+    EXPECT_EQ(form->Edit3->text(), "1000");
+    EXPECT_TRUE(form->Memo1->isVisible());
+}
+
+TEST_F(WindowTest, ControlKeysAreRefusedAndTheContextMenuEditsUnfiltered) {
+    QApplication::clipboard()->setText("7x,-1");
+    Type("12");
+    FillReport(*form);
+    form->Edit1->selectAll();
+    for (Qt::Key key : {Qt::Key_V, Qt::Key_C, Qt::Key_X, Qt::Key_Z, Qt::Key_A})
+        Press(key, Qt::ControlModifier);
+    Press(Qt::Key_Escape);
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    Press(Qt::Key_Backspace, Qt::ControlModifier);
+    Press(Qt::Key_Space);
+    EXPECT_EQ(form->Edit1->text(), "12");
+    EXPECT_TRUE(ReportIsFull(*form));
+
+    // Paste through the context menu: the clipboard text as it is, and the
+    // change handler runs.
+    std::unique_ptr<QMenu> menu(form->Edit1->createStandardContextMenu());
+    QAction* paste = MenuAction(*menu, "&Paste");
+    ASSERT_NE(paste, nullptr);
+    form->Edit1->end(false);
+    paste->trigger();
+    EXPECT_EQ(form->Edit1->text(), "127x,-1");
+    EXPECT_TRUE(ReportIsEmpty(*form));
+
+    // Undo from the menu is a change too; Shift+Insert pastes unfiltered.
+    FillReport(*form);
+    menu.reset(form->Edit1->createStandardContextMenu());
+    MenuAction(*menu, "&Undo")->trigger();
+    EXPECT_EQ(form->Edit1->text(), "12");
+    EXPECT_TRUE(ReportIsEmpty(*form));
+    FillReport(*form);
+    Press(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(form->Edit1->text(), "127x,-1");
+    EXPECT_TRUE(ReportIsEmpty(*form));
+}
+
+TEST_F(WindowTest, AnyChangeOfAFieldEmptiesThePanelsAndLabel5AndNoOtherKeyDoes) {
+    // Keys that leave the text as it was change nothing.
+    for (ctg::ui::TextField* field : {form->Edit1, form->Edit2, form->Edit3}) {
+        field->setFocus(Qt::MouseFocusReason);
+        SetField(field, field == form->Edit3 ? "" : "5.");
+        FillReport(*form);
+        Type(". a-");
+        Press(Qt::Key_Return);
+        if (field == form->Edit1) field->setFocus(Qt::MouseFocusReason);
+        Press(Qt::Key_Left);
+        Press(Qt::Key_Home);
+        Press(Qt::Key_End, Qt::ShiftModifier);
+        EXPECT_TRUE(ReportIsFull(*form)) << field->text().toStdString();
+        SetField(field, "");
+    }
+    form->Edit1->setFocus(Qt::MouseFocusReason);
+    FillReport(*form);
+    Press(Qt::Key_Backspace);  // in an empty field
+    EXPECT_TRUE(ReportIsFull(*form));
+    Press(Qt::Key_Delete);
+    EXPECT_TRUE(ReportIsFull(*form));
+
+    // Typing, Backspace and Delete each empty the report, whatever the field.
+    struct Step {
+        ctg::ui::TextField* field;
+        Qt::Key key;
+    };
+    SetField(form->Edit1, "12");
+    SetField(form->Edit2, "34");
+    SetField(form->Edit3, "56");
+    const Step steps[] = {{form->Edit1, Qt::Key_7}, {form->Edit2, Qt::Key_Backspace}, {form->Edit3, Qt::Key_Delete},
+                          {form->Edit3, Qt::Key_9}};
+    for (const Step& step : steps) {
+        step.field->setFocus(Qt::MouseFocusReason);
+        step.field->home(false);
+        if (step.key == Qt::Key_Backspace) step.field->end(false);
+        FillReport(*form);
+        form->Memo2->show();
+        Press(step.key);
+        EXPECT_TRUE(ReportIsEmpty(*form)) << step.field->text().toStdString();
+        EXPECT_TRUE(form->Memo2->isVisible()) << "visibility is left alone";
+    }
+    EXPECT_EQ(form->Edit1->text(), "712");
+    EXPECT_EQ(form->Edit2->text(), "3");
+    EXPECT_EQ(form->Edit3->text(), "96");
+}

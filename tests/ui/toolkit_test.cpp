@@ -1,0 +1,353 @@
+// The toolkit layer on its own: typed characters, the failure text and
+// display, the application title, the panels, fields, buttons and check boxes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "failure.h"
+#include "toolkit.h"
+
+using ctg::ui::TextField;
+using ctg::ui::TextPanel;
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> codes) {
+    std::string s;
+    for (int c : codes) s += static_cast<char>(c);
+    return s;
+}
+
+// A small window holding the controls under test, active, for the focus.
+class ControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.resize(400, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void TearDown() override { ctg::ui::SetFailureDisplay({}); }
+    QWidget window;
+};
+
+}  // namespace
+
+TEST(TypedCharacters, KeysGiveTheBytesOfAWindowsKeyboard) {
+    struct Row {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {Qt::Key_5, Qt::NoModifier, "5", "5"},
+        {Qt::Key_5, Qt::KeypadModifier, "5", "5"},
+        {Qt::Key_Period, Qt::NoModifier, ".", "."},
+        {Qt::Key_Comma, Qt::NoModifier, ",", ","},
+        {Qt::Key_A, Qt::ShiftModifier, "A", "A"},
+        {Qt::Key_Minus, Qt::NoModifier, "-", "-"},
+        {Qt::Key_Space, Qt::NoModifier, " ", " "},
+        {Qt::Key_Backspace, Qt::NoModifier, "\b", Bytes({8})},
+        {Qt::Key_Backspace, Qt::ControlModifier, "", Bytes({127})},
+        {Qt::Key_Return, Qt::NoModifier, "\r", Bytes({13})},
+        {Qt::Key_Enter, Qt::KeypadModifier, "\r", Bytes({13})},
+        {Qt::Key_Return, Qt::ShiftModifier, "\r", Bytes({13})},
+        {Qt::Key_Return, Qt::ControlModifier, "", Bytes({10})},
+        {Qt::Key_Escape, Qt::NoModifier, "\x1b", Bytes({27})},
+        {Qt::Key_A, Qt::ControlModifier, "", Bytes({1})},
+        {Qt::Key_C, Qt::ControlModifier, "\x03", Bytes({3})},
+        {Qt::Key_V, Qt::ControlModifier, "\x16", Bytes({22})},
+        {Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier, "", Bytes({24})},
+        {Qt::Key_Z, Qt::ControlModifier, "", Bytes({26})},
+        {0x0416, Qt::ShiftModifier, QStringLiteral("Ж"), Bytes({0xC6})},
+        {0x044F, Qt::NoModifier, QStringLiteral("я"), Bytes({0xFF})},
+        {Qt::Key_unknown, Qt::NoModifier, QStringLiteral("π"), "?"},
+        {Qt::Key_unknown, Qt::NoModifier, QStringLiteral("€"), Bytes({0x88})},
+        // Keys that type nothing.
+        {Qt::Key_Delete, Qt::NoModifier, "\x7f", ""},
+        {Qt::Key_Left, Qt::NoModifier, "", ""},
+        {Qt::Key_Home, Qt::ShiftModifier, "", ""},
+        {Qt::Key_End, Qt::NoModifier, "", ""},
+        {Qt::Key_Tab, Qt::NoModifier, "\t", ""},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "", ""},
+        {Qt::Key_Insert, Qt::ShiftModifier, "", ""},
+        {Qt::Key_Insert, Qt::ControlModifier, "", ""},
+        {Qt::Key_Delete, Qt::ShiftModifier, "", ""},
+        {Qt::Key_F1, Qt::NoModifier, "", ""},
+        {Qt::Key_5, Qt::ControlModifier, "", ""},
+        {Qt::Key_A, Qt::AltModifier, "a", ""},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(ctg::ui::TypedCharacters(row.key, row.modifiers, row.text), row.bytes)
+            << "key 0x" << std::hex << row.key << " modifiers 0x" << row.modifiers.toInt() << " text \""
+            << row.text.toStdString() << "\"";
+    }
+}
+
+TEST(FailureText, APointFollowsALastCharacterAboveThePoint) {
+    const std::pair<std::string, std::string> rows[] = {
+        {"", ""},
+        {"Floating point overflow", "Floating point overflow."},
+        {"Done.", "Done."},
+        {"'x' is not a valid integer value", "'x' is not a valid integer value."},
+        {"I/O error 32", "I/O error 32."},
+        {"What?", "What?."},
+        {"Ends in a blank ", "Ends in a blank "},
+        {"(bracket)", "(bracket)"},
+        {"quote'", "quote'"},
+        {"quote\"", "quote\""},
+        {"Stop!", "Stop!"},
+        {"slash/", "slash/."},  // 47: just above the point
+        {"minus-", "minus-"},   // 45: just below
+        {"\xCE\xF8\xE8\xE1\xEA\xE0", "\xCE\xF8\xE8\xE1\xEA\xE0."},  // Cyrillic, high bytes
+    };
+    for (const auto& [message, shown] : rows) EXPECT_EQ(ctg::ui::FailureText(message), shown) << message;
+}
+
+TEST(ApplicationTitle, PartAfterTheLastSlashCutAtTheFirstPointLowerCasedAfterTheFirst) {
+    const std::pair<QString, QString> rows[] = {
+        {"C:/PROGRAMS/ROOTS.NEW.EXE", "Roots"},
+        {"ROOTS.NEW.EXE", "Roots"},
+        {"/usr/bin/ctgroots", "ctgroots"},
+        {"/opt/CtgRoots", "Ctgroots"},
+        {"/home/u/build.dir/app/ctgroots", "ctgroots"},
+        {"/tmp/.hidden", ""},
+        {"/tmp/x", "x"},
+        {QStringLiteral("/opt/КОРНИ.bin"), QStringLiteral("Корни")},
+        {"/opt/dir/", ""},
+    };
+    for (const auto& [path, title] : rows)
+        EXPECT_EQ(ctg::ui::ApplicationTitle(path), title) << path.toStdString();
+}
+
+TEST(Dispatch, AnEscapingFailureIsShownUnderTheApplicationTitleAndEndsTheHandler) {
+    std::vector<std::pair<QString, QString>> shown;
+    ctg::ui::SetFailureDisplay([&](const QString& title, const QString& text) { shown.emplace_back(title, text); });
+    bool after = false;
+    EXPECT_FALSE(ctg::ui::Dispatch([&] {
+        throw ctg::InOutError(5, "File access denied");
+        after = true;
+    }));
+    EXPECT_FALSE(ctg::ui::Dispatch([] { throw std::runtime_error("\xCE\xF8\xE8\xE1\xEA\xE0"); }));
+    EXPECT_FALSE(ctg::ui::Dispatch([] { throw 42; }));
+    EXPECT_TRUE(ctg::ui::Dispatch([] {}));
+    ctg::ui::SetFailureDisplay({});
+    EXPECT_FALSE(after);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].first, ctg::ui::CurrentApplicationTitle());
+    EXPECT_EQ(shown[0].second, "File access denied.");
+    EXPECT_EQ(shown[1].second, QStringLiteral("Ошибка."));
+    EXPECT_FALSE(shown[2].second.isEmpty());
+}
+
+TEST_F(ControlTest, PanelAppendsByTheRuleInBothBranchesOnTheRealWidget) {
+    TextPanel panel(&window, {0, 0, 200, 200}, TextPanel::EnterKey::BreaksLine);
+    panel.show();
+    EXPECT_EQ(panel.Text(), "");
+    panel.AppendLine("a");
+    panel.AppendLine("\xCA\xEE\xF0\xED\xE8");  // "Корни"
+    EXPECT_EQ(panel.Text(), "a\r\n\xCA\xEE\xF0\xED\xE8\r\n");
+    EXPECT_EQ(panel.toPlainText(), QStringLiteral("a\nКорни\n"));
+
+    // The user types a line and leaves it without Enter: the next lines go
+    // after a CR LF and the text stays open.
+    panel.setFocus();
+    panel.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&panel, "typed");
+    panel.moveCursor(QTextCursor::Start);  // the caret does not decide where lines go
+    panel.AppendLine("b");
+    panel.AppendLine("c");
+    EXPECT_EQ(panel.Text(), "a\r\n\xCA\xEE\xF0\xED\xE8\r\ntyped\r\nb\r\nc");
+
+    // Enter closes the open line: the next append takes the first branch.
+    panel.moveCursor(QTextCursor::End);
+    QTest::keyClick(&panel, Qt::Key_Return);
+    panel.AppendLine("d");
+    EXPECT_EQ(panel.Text(), "a\r\n\xCA\xEE\xF0\xED\xE8\r\ntyped\r\nb\r\nc\r\nd\r\n");
+
+    panel.Clear();
+    EXPECT_EQ(panel.Text(), "");
+    panel.AppendLine("");
+    panel.AppendLine("");
+    EXPECT_EQ(panel.Text(), "\r\n\r\n");
+}
+
+TEST_F(ControlTest, PanelBatchHoldsTheSameTextAndLeavesNoUndoStep) {
+    TextPanel batched(&window, {0, 0, 200, 200}, TextPanel::EnterKey::BreaksLine);
+    TextPanel single(&window, {0, 0, 200, 200}, TextPanel::EnterKey::BreaksLine);
+    batched.setPlainText("open");
+    single.setPlainText("open");
+    {
+        TextPanel::Batch batch(batched);
+        for (int i = 0; i < 1000; ++i) {
+            batched.AppendLine(std::to_string(i));
+            if (i == 500) batch.Show();
+        }
+    }
+    for (int i = 0; i < 1000; ++i) single.AppendLine(std::to_string(i));
+    EXPECT_EQ(batched.Text(), single.Text());
+    EXPECT_EQ(batched.document()->blockCount(), 1001);
+    EXPECT_FALSE(batched.document()->isUndoAvailable());
+    EXPECT_TRUE(batched.document()->isUndoRedoEnabled());
+    // The view follows the appended lines.
+    EXPECT_EQ(batched.textCursor().position(), batched.document()->characterCount() - 1);
+}
+
+TEST_F(ControlTest, EnterInAPanelDropsOrBreaksTheLineAndTabMovesTheFocus) {
+    TextPanel roots(&window, {0, 0, 200, 100}, TextPanel::EnterKey::Dropped);
+    TextPanel errors(&window, {0, 100, 200, 100}, TextPanel::EnterKey::BreaksLine);
+    roots.show();
+    errors.show();
+    roots.setFocus();
+    QTest::keyClicks(&roots, "x");
+    QTest::keyClick(&roots, Qt::Key_Return);
+    QTest::keyClick(&roots, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(&roots, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(&roots, "y");
+    EXPECT_EQ(roots.Text(), "xy");
+    QTest::keyClick(&roots, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(&roots, "z");
+    EXPECT_EQ(roots.Text(), "xy\r\nz");
+
+    QTest::keyClick(&roots, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &errors);
+    EXPECT_EQ(roots.Text(), "xy\r\nz");
+    QTest::keyClicks(&errors, "a");
+    QTest::keyClick(&errors, Qt::Key_Return);
+    QTest::keyClicks(&errors, "b");
+    QTest::keyClick(&errors, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(&errors, "c");
+    QTest::keyClick(&errors, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(errors.Text(), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(errors.document()->blockCount(), 4);  // real lines, no soft breaks
+
+    EXPECT_EQ(roots.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(roots.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(roots.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+TEST_F(ControlTest, PanelTextWrapsOnScreenOnly) {
+    TextPanel panel(&window, {0, 0, 120, 200}, TextPanel::EnterKey::BreaksLine);
+    panel.show();
+    const std::string longLine(200, '7');
+    panel.AppendLine(longLine);
+    QApplication::processEvents();
+    EXPECT_GT(panel.document()->firstBlock().layout()->lineCount(), 1);
+    EXPECT_EQ(panel.Text(), longLine + "\r\n");
+}
+
+TEST_F(ControlTest, FieldSelectsAllWhenTheFocusComesByKeyboardOrCodeAndNothingOnAClick) {
+    TextField first(&window, {0, 0, 150, 32});
+    TextField second(&window, {0, 40, 150, 32});
+    first.show();
+    second.show();
+    second.setText("12.5");
+    first.setFocus();
+    QTest::keyClick(&first, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &second);
+    EXPECT_EQ(second.selectedText(), "12.5");
+
+    first.setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(&second, Qt::LeftButton, Qt::NoModifier, QPoint(10, 16));
+    ASSERT_EQ(QApplication::focusWidget(), &second);
+    EXPECT_FALSE(second.hasSelectedText());
+
+    first.setFocus(Qt::MouseFocusReason);
+    second.setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(second.selectedText(), "12.5");
+    QTest::keyClick(&second, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), &first);
+    EXPECT_FALSE(second.hasSelectedText());
+    QTest::keyClick(&first, Qt::Key_Tab);
+    EXPECT_EQ(second.selectedText(), "12.5");
+
+    // Without the focus a selection is drawn like plain text.
+    const QPalette p = second.palette();
+    EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Highlight), p.color(QPalette::Inactive, QPalette::Base));
+    EXPECT_EQ(p.color(QPalette::Inactive, QPalette::HighlightedText), p.color(QPalette::Inactive, QPalette::Text));
+}
+
+TEST_F(ControlTest, FieldHandsEachTypedCharacterToItsFilterWhichMayReplaceOrRefuseIt) {
+    TextField field(&window, {0, 0, 150, 32});
+    field.show();
+    field.setFocus();
+    std::string seen;
+    field.SetKeyFilter([&](char& key) {
+        seen += key;
+        if (key == 'a') key = 'b';
+        if (key == 'x') key = 0;
+    });
+    QTest::keyClicks(&field, "1ax2");
+    EXPECT_EQ(field.text(), "1b2");
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    QTest::keyClick(&field, Qt::Key_Left);   // no character: not filtered
+    QTest::keyClick(&field, Qt::Key_Delete);  // likewise, and it still deletes
+    EXPECT_EQ(field.text(), "1");
+    EXPECT_EQ(seen, "1ax2\b");
+
+    // A filter that fails: the failure is shown and the key goes no further.
+    std::vector<QString> shown;
+    ctg::ui::SetFailureDisplay([&](const QString&, const QString& text) { shown.push_back(text); });
+    field.SetKeyFilter([](char&) { throw ctg::ConversionError("'' is not a valid integer value"); });
+    QTest::keyClicks(&field, "9");
+    EXPECT_EQ(field.text(), "1");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "'' is not a valid integer value.");
+    EXPECT_EQ(QApplication::focusWidget(), &field);
+}
+
+TEST_F(ControlTest, ButtonIsPressedByAClickAndWhenFocusedByEnterOrSpaceButIsNoDefault) {
+    ctg::ui::PushButton plain(&window, {0, 0, 137, 49}, QStringLiteral("Вычислить"), false);
+    ctg::ui::PushButton wrapping(&window, {140, 0, 105, 49}, QStringLiteral("Абсолютная погрешность"), true);
+    TextField field(&window, {0, 60, 150, 32});
+    for (QWidget* w : std::initializer_list<QWidget*>{&plain, &wrapping, &field}) w->show();
+    int plainClicks = 0, wrappingClicks = 0;
+    plain.SetClickHandler([&] { ++plainClicks; });
+    wrapping.SetClickHandler([&] { ++wrappingClicks; });
+
+    QTest::mouseClick(&wrapping, Qt::LeftButton, Qt::NoModifier, QPoint(50, 24));  // on the caption
+    EXPECT_EQ(wrappingClicks, 1);
+    plain.setFocus();
+    QTest::keyClick(&plain, Qt::Key_Return);
+    QTest::keyClick(&plain, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(&plain, Qt::Key_Space);
+    EXPECT_EQ(plainClicks, 3);
+    field.setFocus();
+    QTest::keyClick(&field, Qt::Key_Return);
+    QTest::keyClick(&field, Qt::Key_Escape);
+    EXPECT_EQ(plainClicks, 3);
+    EXPECT_EQ(wrappingClicks, 1);
+    EXPECT_FALSE(plain.autoDefault() || plain.isDefault() || wrapping.autoDefault() || wrapping.isDefault());
+
+    // The wrapping caption takes two lines inside the button.
+    auto* caption = wrapping.findChild<QLabel*>();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->wordWrap());
+    EXPECT_EQ(caption->text(), QStringLiteral("Абсолютная погрешность"));
+    EXPECT_GT(caption->heightForWidth(caption->width()), QFontMetrics(caption->font()).lineSpacing());
+}
+
+TEST_F(ControlTest, CheckBoxTogglesOnAClickOnItsWrappingCaption) {
+    ctg::ui::CheckBox box(&window, {0, 0, 89, 33}, QStringLiteral("Записать в файл"), true);
+    box.setFont(ctg::ui::TimesNewRomanFont(16));
+    box.show();
+    EXPECT_TRUE(box.Checked());
+    QTest::mouseClick(&box, Qt::LeftButton, Qt::NoModifier, QPoint(60, 10));
+    EXPECT_FALSE(box.Checked());
+    QTest::mouseClick(&box, Qt::LeftButton, Qt::NoModifier, QPoint(6, 16));
+    EXPECT_TRUE(box.Checked());
+    auto* caption = box.findChild<QLabel*>();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->wordWrap());
+    EXPECT_GT(caption->x(), 0);
+}

@@ -1,0 +1,32 @@
+// Runs the window's tests inside one QApplication on the offscreen platform,
+// in a temporary current directory that is removed afterwards.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "fp_env.h"
+#include "toolkit.h"
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ctg::SetFloatingPointEnvironment();
+    QApplication application(argc, argv);
+    ctg::SetFloatingPointEnvironment();
+    ctg::ui::SetApplicationTitle(QStringLiteral("Roots"));
+    ::testing::InitGoogleTest(&argc, argv);
+
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "cannot create a temporary directory\n");
+        return 1;
+    }
+    std::filesystem::current_path(dir.path().toStdString());
+    const int status = RUN_ALL_TESTS();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    return status;
+}
