@@ -1,5 +1,7 @@
 #include "fp_env.h"
 
+#include <fenv.h>  // fedisableexcept (GNU)
+
 #include <cfenv>
 
 #if !defined(__x86_64__) && !defined(__i386__)
@@ -24,6 +26,7 @@ unsigned short X87ControlWord() {
 }
 
 void SetFloatingPointEnvironment() {
+    fedisableexcept(FE_ALL_EXCEPT);                // no traps, x87 and SSE alike
     unsigned short cw = X87ControlWord();
     cw = static_cast<unsigned short>((cw & ~(kPrecisionMask | kRoundingMask)) | kPrecision64 | kMasks);
     __asm__ volatile("fldcw %0" : : "m"(cw));
