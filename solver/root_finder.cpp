@@ -8,10 +8,17 @@
 
 namespace ctg {
 
-double StoreDouble(Extended value) {
+namespace {
+
+// StoreDouble, inlined into the residual and the steps.
+[[gnu::always_inline]] inline double Store(Extended value) {
     if (std::fabs(value) >= kDoubleOverflowThreshold) ThrowOverflow();
     return static_cast<double>(value);
 }
+
+}  // namespace
+
+double StoreDouble(Extended value) { return Store(value); }
 
 namespace {
 
@@ -39,7 +46,7 @@ template <class Functions>
     }
     const Extended Q = N / S;
     const Extended R = Q - W;
-    return StoreDouble(R);
+    return Store(R);
 }
 
 // (t*pi)/L, in extended. It cannot fault: L != 0 is checked first, and
@@ -48,7 +55,7 @@ Extended BranchStart(int32_t t, double L) { return static_cast<Extended>(t) * kP
 
 // (t*pi)/L + offset: t*pi and the division in extended, the offset added in
 // extended, the sum stored as a double.
-double BranchPoint(int32_t t, double L, Extended offset) { return StoreDouble(BranchStart(t, L) + offset); }
+double BranchPoint(int32_t t, double L, Extended offset) { return Store(BranchStart(t, L) + offset); }
 
 // n = round(ln(delta / tol) / ln 2), halves to even.
 int32_t StepCount(double delta) {
@@ -72,7 +79,7 @@ RootResult Literal(int32_t k, double h, double L, RootTrace& tr) {
     const int32_t t = k - 1;
     // Step 1: the first half-width.
     if (L == 0) ThrowDivisionByZero();
-    double delta = StoreDouble(kQuarterPi / L);
+    double delta = Store(kQuarterPi / L);
 
     // Steps 2-4: halve towards the start of the branch until the test point
     // has a positive residual.
@@ -83,7 +90,7 @@ RootResult Literal(int32_t k, double h, double L, RootTrace& tr) {
             // of the branch: every further pass would repeat this one.
             throw SeparationError(k);
         }
-        delta = StoreDouble(static_cast<Extended>(delta) / 2);
+        delta = Store(static_cast<Extended>(delta) / 2);
         ++tr.halvings;
         x = BranchPoint(t, L, delta);
     }
@@ -110,7 +117,7 @@ RootResult Literal(int32_t k, double h, double L, RootTrace& tr) {
         } else {
             b = c;
         }
-        c = StoreDouble((static_cast<Extended>(a) + b) / 2);
+        c = Store((static_cast<Extended>(a) + b) / 2);
         ++tr.stepsRun;
     }
 
@@ -140,30 +147,30 @@ RootResult Engine(int32_t k, double h, double L, RootTrace& tr) {
 
     const int32_t t = k - 1;
     if (L == 0) ThrowDivisionByZero();
-    double delta = StoreDouble(kQuarterPi / L);
+    double delta = Store(kQuarterPi / L);
     const Extended start = BranchStart(t, L);
 
     // The bracket search. Once delta is below half a spacing of the doubles at
     // x, the test point stays the same double: its residual is known.
-    double x = StoreDouble(start + delta);
+    double x = Store(start + delta);
     double rx = residual(x);
     double previous = 0, rPrevious = 0;  // the last test point that failed the test
     bool havePrevious = false;
     while (!(rx > 0)) {
         if (delta == 0) throw SeparationError(k);
-        delta = StoreDouble(static_cast<Extended>(delta) / 2);
+        delta = Store(static_cast<Extended>(delta) / 2);
         ++tr.halvings;
         previous = x;
         rPrevious = rx;
         havePrevious = true;
-        x = StoreDouble(start + delta);
+        x = Store(start + delta);
         if (!Same(x, previous)) rx = residual(x);
     }
 
     // The bracket: a is the last test point, b (as a rule) the one before it.
-    double a = StoreDouble(start + delta);
+    double a = Store(start + delta);
     double ra = rx;  // a == x: the same operations on the same operands
-    double b = StoreDouble(start + 2 * static_cast<Extended>(delta));
+    double b = Store(start + 2 * static_cast<Extended>(delta));
     bool haveRb = havePrevious && Same(b, previous);
     double rb = rPrevious;
     double c = b;
@@ -189,7 +196,7 @@ RootResult Engine(int32_t k, double h, double L, RootTrace& tr) {
             rb = B;
             haveRb = true;
         }
-        c = StoreDouble((static_cast<Extended>(a) + b) / 2);
+        c = Store((static_cast<Extended>(a) + b) / 2);
         ++tr.stepsRun;
         // The step maps (a, b, c) to itself: every remaining step would too.
         if (Same(a, a0) && Same(b, b0) && Same(c, c0)) break;

@@ -33,7 +33,7 @@ struct SinCosResult {
 // sin p and cos p, each within one ulp of the exact value. p must be finite.
 // Inline: the root finder's residual calls it in its innermost loop, and an
 // extended value that crosses a call boundary costs slow 80-bit stores.
-inline SinCosResult SinCos(Extended p);
+[[gnu::always_inline]] inline SinCosResult SinCos(Extended p);
 
 namespace sincos_detail {
 
@@ -244,19 +244,19 @@ struct Reduced {
 
 }  // namespace sincos_detail
 
-inline SinCosResult SinCos(Extended p) {
+[[gnu::always_inline]] inline SinCosResult SinCos(Extended p) {
     const Extended a = std::fabs(p);
     if (!(a < kSinCosReductionBound)) return sincos_detail::CLibrarySinCos(p);
 
-    SinCosResult k;
+    Extended hi = a, lo = 0;
     unsigned quadrant = 0;
-    if (a <= sincos_detail::kQuarterPiNearest) {
-        k = sincos_detail::Kernels(a, 0);
-    } else {
+    if (a > sincos_detail::kQuarterPiNearest) {
         const sincos_detail::Reduced r = sincos_detail::Reduce(a);
-        k = sincos_detail::Kernels(r.hi, r.lo);
+        hi = r.hi;
+        lo = r.lo;
         quadrant = r.quadrant;
     }
+    const SinCosResult k = sincos_detail::Kernels(hi, lo);
     SinCosResult result;
     switch (quadrant) {
     case 0: result = {k.sin, k.cos}; break;
