@@ -183,9 +183,9 @@ exponent (1.5, -.5, 2e-3); K is a whole number, decimal or hexadecimal
 
 Options:
   -f, --format=FORMAT   report (default), csv or json
-  -w, --write-file      also write the results file hHLL.txt in the current
-                        directory, named from H and L as typed, as the window
-                        does; it is written only when every root was found
+  -w, --write-file      also write the results file h<H>L<L>.txt in the
+                        current directory, named from H and L as typed, as
+                        the window does; only when every root was found
   -s, --separator=C     use C as the decimal separator instead of the
                         locale's (one character, for example ",")
   -t, --threads=N       compute on N threads (1 to 1024; default: one per
@@ -216,9 +216,10 @@ on standard error if that is a terminal.
 Exit status:
   0  success
   1  the calculation failed: H, L or K is not a number, a floating-point
-     fault, a root that cannot be separated, or a file error; the message
-     goes to standard error after the output of the roots found before the
-     failure (json: the array is closed and an "error" member added)
+     fault, a root that cannot be separated, a results-file error, or
+     standard output that cannot be written; the message goes to standard
+     error after the output of the roots found before the failure (json: the
+     array is closed and an "error" member added)
   2  wrong usage: an unknown option, a bad option value, missing or extra
      operands
 
