@@ -41,13 +41,30 @@ void CsvToDevNull(benchmark::State& state) {
 
 BENCHMARK(CsvToDevNull)->Name("CsvToDevNull/threads")->Arg(1)->Arg(AllProcessors())->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The producer alone, each root dropped as it arrives: what the csv text and
+// its writing cost on top.
+void RootsOnly(benchmark::State& state) {
+    ctg::SetFloatingPointEnvironment();
+    ctg::ParallelRootsOptions options;
+    options.threads = static_cast<int>(state.range(0));
+    double sum = 0;
+    for (auto _ : state) {
+        ctg::ProduceRootsInOrder(kRoots, 1, 1, options, [&sum](int32_t, const ctg::RootResult& r) { sum += r.root; });
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["roots/s"] = benchmark::Counter(static_cast<double>(kRoots) * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(RootsOnly)->Name("RootsOnly/threads")->Arg(1)->Arg(AllProcessors())->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // The console output, and the ratio of the two rates at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const auto rate = run.counters.find("roots/s");
-            if (rate != run.counters.end() && run.run_type == Run::RT_Iteration)
+            if (rate != run.counters.end() && run.counters.count("threads") && run.run_type == Run::RT_Iteration)
                 rates_[static_cast<int>(run.counters.at("threads").value)] = rate->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
