@@ -24,6 +24,8 @@
 #include <random>
 
 #include "../fuzz/panel_rules.h"
+#include "encoding.h"
+#include "failure.h"
 #include "fp_env.h"
 #include "number_text.h"
 #include "window_fixture.h"
@@ -57,6 +59,7 @@ void OnTerminate() {
 class MonkeyTest : public WindowTest {
 protected:
     std::mt19937_64 rng;
+    int filesChecked = 0;
 
     int Uniform(int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); }
     bool Chance(int percent) { return Uniform(1, 100) <= percent; }
@@ -105,22 +108,20 @@ protected:
         return focus == form->Memo1 || focus == form->Memo2 || focus == form->Memo3;
     }
 
-    // One random action; true when it may have run a calculation.
-    bool Act() {
+    // One random action.
+    void Act() {
         const int kind = Uniform(0, 99);
-        if (kind < 60) {  // a key press where the focus is, never into a panel
+        if (kind < 50) {  // a key press where the focus is, never into a panel
             if (FocusInPanel() || !QApplication::focusWidget()) RandomField()->setFocus(Qt::MouseFocusReason);
             QWidget* focus = QApplication::focusWidget();
             const int key = Uniform(0, 19);
             if (key < 8) {
                 const QString c = Pick<QString>({"0", "1", "2", "5", "9", ".", ",", "e", "E", "-", "+", " ", "x", "$", "a", "z"});
-                if (focus == form->Edit3 && !c[0].isDigit() && Chance(50)) return false;
+                if (focus == form->Edit3 && !c[0].isDigit() && Chance(50)) return;
                 QTest::sendKeyEvent(QTest::Click, focus, static_cast<Qt::Key>(c[0].toUpper().unicode()), c,
                                     Qt::NoModifier);
-                return false;
+                return;
             }
-            const bool enter = key == 8 || key == 9;
-            if (enter) KeepKSmall();
             const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
                 {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier},
                 {Qt::Key_Backspace, Qt::NoModifier}, {Qt::Key_Delete, Qt::NoModifier},
@@ -131,35 +132,40 @@ protected:
             };
             const auto& [code, modifiers] = keys[key - 8];
             QTest::keyClick(focus, code, modifiers);
-            return enter || code == Qt::Key_Insert;
+            return;
         }
-        if (kind < 80) {  // a click on a control that is shown
+        if (kind < 70) {  // a click on a control that is shown
             QWidget* target = Pick<QWidget*>({form->Edit1, form->Edit2, form->Edit3, form->Memo1, form->Memo2,
                                               form->Memo3, form->Button1, form->Button2, form->Button3,
                                               form->CheckBox1, form->CheckBox2, form->Label1, form->Label5});
-            if (target->isHidden()) return false;
-            if (target == form->Button1) KeepKSmall();
-            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
-            return target == form->Button1;
+            if (!target->isHidden()) QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+            return;
         }
-        if (kind < 92) {  // a paste into a field
+        if (kind < 80) {  // a paste into a field
             QApplication::clipboard()->setText(RandomText());
             ctg::ui::TextField* field = RandomField();
             field->setFocus(Qt::MouseFocusReason);
             if (Chance(50)) field->selectAll();
             if (Chance(70)) field->paste();
             else QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
-            return false;
+            return;
         }
-        if (kind < 97) {  // a field set whole, as a paste over all of it
-            RandomField()->setText(RandomText());
-            return false;
+        if (kind < 92) {  // a field set whole, as a paste over all of it; mostly a good number
+            ctg::ui::TextField* field = RandomField();
+            if (Chance(30)) {
+                field->setText(RandomText());
+            } else if (field == form->Edit3) {
+                field->setText(QString::number(Uniform(-1, 20)));
+            } else {
+                QString number = Pick<QString>({"1", "0.5", "2", "10", "1e-3", "3.75", "100", "0.01", "7"});
+                field->setText(number.replace('.', QChar(ctg::DecimalSeparator())));
+            }
+            return;
         }
-        KeepKSmall();  // the calculate button, wherever the focus is
-        form->Button1->click();
-        return true;
+        form->Button1->click();  // the calculate button, wherever the focus is
     }
 
+    // `calculated`: Memo1 grew, so a calculation got past its parsing.
     void CheckInvariants(unsigned long seed, int step, bool calculated, std::size_t failuresBefore) {
         const char sep = ctg::DecimalSeparator();
         const std::string where = "seed " + std::to_string(seed) + ", action " + std::to_string(step);
@@ -171,16 +177,17 @@ protected:
             ASSERT_TRUE(IsSystemMessage(failures[i].text))
                 << where << ": not a message of the system: " << failures[i].text.toStdString();
         ASSERT_TRUE(ctg::FloatingPointEnvironmentIsSet()) << where;
-        if (calculated && failures.size() == failuresBefore && form->CheckBox2->Checked() && !memo1.empty()) {
+        if (calculated && failures.size() == failuresBefore && form->CheckBox2->Checked()) {
             const std::string name = ctg::Cp1251ToUtf8(form->Label5->Caption());
             ASSERT_EQ(ReadFile(name), memo1 + "\r\n" + memo2 + "\r\n" + memo3 + "\r\n")
                 << where << ": the results file '" << name << "' is not a copy of the panels";
+            ++filesChecked;
         }
     }
 
     void Run(char separator, unsigned long defaultSeed) {
         const unsigned long seed = EnvNumber("CTG_MONKEY_SEED", defaultSeed);
-        const int steps = static_cast<int>(EnvNumber("CTG_MONKEY_STEPS", 3000));
+        const int steps = static_cast<int>(EnvNumber("CTG_MONKEY_STEPS", 6000));
         std::printf("monkey: seed %lu, %d actions, separator '%c'\n", seed, steps, separator);
         currentSeed = seed;
         rng.seed(seed);
@@ -188,17 +195,22 @@ protected:
         const auto previous = std::set_terminate(OnTerminate);
         int calculations = 0;
         for (int step = 0; step < steps; ++step) {
+            KeepKSmall();  // before any action that may calculate
             const std::size_t failuresBefore = failures.size();
-            const bool calculated = Act();
+            const std::string before = form->Memo1->Text();
+            Act();
+            const std::string after = form->Memo1->Text();
+            const bool calculated = after.size() > before.size() && after.compare(0, before.size(), before) == 0;
             calculations += calculated;
             CheckInvariants(seed, step, calculated, failuresBefore);
             if (HasFatalFailure()) break;
         }
         std::set_terminate(previous);
-        std::printf("monkey: %d calculations, %zu failures shown\n", calculations, failures.size());
+        std::printf("monkey: %d calculations, %d results files compared, %zu failures shown\n", calculations,
+                    filesChecked, failures.size());
         // A monkey that never got a report out or never met a failure tested
         // little: the mix of actions must reach both.
-        EXPECT_GT(calculations, steps / 50);
+        EXPECT_GT(calculations, steps / 100);
         EXPECT_FALSE(failures.empty());
     }
 };
