@@ -1,14 +1,34 @@
-// Speed of the root finder for h = L = 1: single roots at three depths and the
-// first 1000 roots, the literal algorithm and FindRoot (the engine the
-// programs use).
+// Speed of the root finder for h = L = 1.
+//
+//   OneRoot:    single roots at three depths, the literal algorithm and the
+//               engine, with the evaluations each performs.
+//   FirstRoots: the first K roots, K = 10^3, 10^5 and 10^6, for
+//                 Literal      the literal algorithm, C library sin/cos, one thread;
+//                 Engine       FindRoot (the engine the programs use), one thread;
+//                 EngineAll    FindRoot on every processor (std::thread, blocks of k).
+//               Counters: roots per second and residual evaluations per root.
+//               The literal algorithm at K = 10^5 and 10^6 is measured on an
+//               evenly spaced subsample of k (every 100th / 1000th root), so its
+//               rate is an extrapolation; the engines compute every root.
+//   Summary:    after the runs, the ratios engine / literal for each K.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "fp_env.h"
 #include "root_finder.h"
 
 namespace {
 
-template <ctg::RootResult (*Find)(int32_t, double, double, ctg::RootTrace*)>
+using FindFunction = ctg::RootResult (*)(int32_t, double, double, ctg::RootTrace*);
+
+template <FindFunction Find>
 void OneRoot(benchmark::State& state) {
     ctg::SetFloatingPointEnvironment();
     const auto k = static_cast<int32_t>(state.range(0));
@@ -22,22 +42,123 @@ void OneRoot(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(evaluations) / static_cast<double>(state.iterations()));
 }
 
-template <ctg::RootResult (*Find)(int32_t, double, double, ctg::RootTrace*)>
-void FirstRoots(benchmark::State& state) {
-    ctg::SetFloatingPointEnvironment();
-    const auto K = static_cast<int32_t>(state.range(0));
-    for (auto _ : state) {
-        for (int32_t k = 1; k <= K; ++k) benchmark::DoNotOptimize(Find(k, 1.0, 1.0, nullptr));
-    }
-    state.counters["roots/s"] = benchmark::Counter(static_cast<double>(K) * static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+// Roots per second of each run, by name, for the summary.
+std::map<std::string, double>& Rates() {
+    static std::map<std::string, double> rates;
+    return rates;
 }
 
-BENCHMARK(OneRoot<ctg::FindRootLiteral>)->Name("Literal/OneRoot")->Arg(1)->Arg(1000)->Arg(100000);
-BENCHMARK(OneRoot<ctg::FindRoot>)->Name("FindRoot/OneRoot")->Arg(1)->Arg(1000)->Arg(100000);
-BENCHMARK(FirstRoots<ctg::FindRootLiteral>)->Name("Literal/FirstRoots")->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(FirstRoots<ctg::FindRoot>)->Name("FindRoot/FirstRoots")->Arg(1000)->Unit(benchmark::kMillisecond);
+// Roots k = first, first + stride, ... <= K on the calling thread; returns the
+// evaluations performed.
+template <FindFunction Find>
+int64_t Roots(int32_t first, int32_t K, int32_t stride) {
+    int64_t evaluations = 0;
+    for (int32_t k = first; k <= K; k += stride) {
+        ctg::RootTrace trace;
+        benchmark::DoNotOptimize(Find(k, 1.0, 1.0, &trace));
+        evaluations += trace.residuals;
+    }
+    return evaluations;
+}
+
+// The rate is taken from the wall time (UseRealTime).
+void Report(benchmark::State& state, double roots, int64_t evaluations) {
+    state.counters["roots/s"] = benchmark::Counter(roots, benchmark::Counter::kIsRate);
+    state.counters["residuals/root"] = benchmark::Counter(static_cast<double>(evaluations) / roots);
+}
+
+template <FindFunction Find>
+void FirstRoots(benchmark::State& state, int32_t stride) {
+    ctg::SetFloatingPointEnvironment();
+    const auto K = static_cast<int32_t>(state.range(0));
+    double roots = 0;
+    int64_t evaluations = 0;
+    for (auto _ : state) {
+        evaluations += Roots<Find>(1, K, stride);
+        roots += (K + stride - 1) / stride;
+    }
+    Report(state, roots, evaluations);
+    state.counters["stride"] = stride;
+}
+
+// Every processor: each thread takes the next free block of consecutive k
+// (blocks of K / (8 * threads), 16 to 1000 roots).
+void FirstRootsAllCores(benchmark::State& state) {
+    const auto K = static_cast<int32_t>(state.range(0));
+    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int32_t kBlock = std::clamp<int32_t>(K / (8 * threads), 16, 1000);
+    double roots = 0;
+    int64_t evaluations = 0;
+    for (auto _ : state) {
+        std::atomic<int32_t> next{1};
+        std::atomic<int64_t> total{0};
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t) {
+            pool.emplace_back([&] {
+                ctg::SetFloatingPointEnvironment();
+                int64_t mine = 0;
+                for (;;) {
+                    const int32_t first = next.fetch_add(kBlock);
+                    if (first > K) break;
+                    mine += Roots<ctg::FindRoot>(first, std::min(K, first + kBlock - 1), 1);
+                }
+                total += mine;
+            });
+        }
+        for (std::thread& t : pool) t.join();
+        evaluations += total;
+        roots += K;
+    }
+    Report(state, roots, evaluations);
+    state.counters["threads"] = threads;
+}
+
+void Literal(benchmark::State& state) {
+    const int32_t K = static_cast<int32_t>(state.range(0));
+    FirstRoots<ctg::FindRootLiteral>(state, K <= 1000 ? 1 : K / 1000);
+}
+void Engine(benchmark::State& state) { FirstRoots<ctg::FindRoot>(state, 1); }
+
+BENCHMARK(OneRoot<ctg::FindRootLiteral>)->Name("Literal/OneRoot")->Arg(1)->Arg(1000)->Arg(100000)->Arg(1000000);
+BENCHMARK(OneRoot<ctg::FindRoot>)->Name("Engine/OneRoot")->Arg(1)->Arg(1000)->Arg(100000)->Arg(1000000);
+BENCHMARK(Literal)->Name("Literal/FirstRoots")->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Engine)->Name("Engine/FirstRoots")->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FirstRootsAllCores)->Name("EngineAll/FirstRoots")->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Prints the runs and, at the end, the ratios to the literal algorithm.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto it = run.counters.find("roots/s");
+            if (it != run.counters.end() && run.benchmark_name().find("FirstRoots") != std::string::npos)
+                Rates()[run.benchmark_name()] = it->second.value;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nFirst K roots, h = L = 1: roots per second and ratio to the literal algorithm\n");
+        std::printf("%10s %14s %14s %8s %14s %8s\n", "K", "literal", "engine 1", "ratio", "engine all", "ratio");
+        for (const char* K : {"1000", "100000", "1000000"}) {
+            const auto get = [&](const std::string& name) {
+                const auto it = Rates().find(name + "/FirstRoots/" + K + "/real_time");
+                return it == Rates().end() ? 0.0 : it->second;
+            };
+            const double literal = get("Literal"), one = get("Engine"), all = get("EngineAll");
+            if (literal <= 0) continue;
+            std::printf("%10s %14.0f %14.0f %8.1f %14.0f %8.1f\n", K, literal, one, one / literal, all, all / literal);
+        }
+    }
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
