@@ -76,6 +76,7 @@ private:
 
 // Runs the program with LC_ALL=C (decimal separator "."), standard output and
 // standard error in files, in `dir` when given.
+// outPath "-" runs it with standard output closed.
 Outcome RunCli(const std::vector<std::string>& args, const fs::path& dir = {}, const std::string& outPath = {},
             const std::vector<std::string>& environment = {"LC_ALL=C"}) {
     ScratchDir scratch;
@@ -83,7 +84,8 @@ Outcome RunCli(const std::vector<std::string>& args, const fs::path& dir = {}, c
     const std::string errFile = (scratch.path() / "err").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (outPath == "-") posix_spawn_file_actions_addclose(&actions, 1);
+    else posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     std::vector<char*> argv{const_cast<char*>(CTGROOTS_CLI)};
@@ -596,6 +598,12 @@ TEST(Program, StandardOutputThatCannotBeWrittenIsAFailure) {
     const Outcome o = RunCli({"-f", "csv", "1", "1", "100"}, {}, "/dev/full");
     EXPECT_EQ(o.exitStatus, 1);
     EXPECT_EQ(o.err, "Cannot write to standard output: No space left on device.\n");
+    // Closed: the results file must not take its place.
+    ScratchDir dir;
+    const Outcome closed = RunCli({"-w", "1", "1", "3"}, dir.path(), "-");
+    EXPECT_EQ(closed.exitStatus, 1);
+    EXPECT_EQ(closed.err, "Cannot write to standard output: Bad file descriptor.\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "h1L1.txt"));
 }
 
 TEST(Program, StrangeArgumentsNeverCrashIt) {
