@@ -70,7 +70,8 @@ int Calculate(const CommandLine& line, const ProgramStreams& streams) {
 
         RootOutput output(out, line.format, line.writeFile);
         ProgressBar progress(streams.err, K, streams.progressBar && !line.quiet);
-        out.SetBeforeFlush([&progress] { progress.Erase(); });
+        // Output to the same terminal must not land in the middle of the bar.
+        if (::isatty(streams.out) == 1) out.SetBeforeFlush([&progress] { progress.Erase(); });
         output.SetAfterBlock([&progress](int32_t lastK) { progress.Update(lastK); });
 
         output.Begin(h, L, K);

@@ -40,7 +40,7 @@ std::string ProgressBar::Line(int64_t done, int64_t total) {
     line.append(static_cast<std::size_t>(kBarWidth - filled), '-');
     line.append("] ");
     const std::string p = std::to_string(percent);
-    line.append(4 - std::min<std::size_t>(p.size(), 3), ' ');
+    line.append(3 - std::min<std::size_t>(p.size(), 3), ' ');
     line.append(p).append("%  ");
     line.append(std::to_string(done)).append("/").append(std::to_string(total)).append(" roots");
     return line;
