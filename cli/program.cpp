@@ -9,13 +9,12 @@
 #include <thread>
 
 #include "command_line.h"
+#include "decimal_separator.h"
 #include "encoding.h"
-#include "fp_env.h"
 #include "number_text.h"
 #include "parallel_roots.h"
 #include "progress.h"
 #include "regional_settings.h"
-#include "decimal_separator.h"
 #include "report.h"
 #include "root_output.h"
 
