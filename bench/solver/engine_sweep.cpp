@@ -1,0 +1,181 @@
+// engine_sweep [count]: the large agreement sweep of the engine, on every
+// processor. For `count` random (h, L, k) (default 200000; h and L log-uniform
+// over [1e-6, 1e6], k log-uniform over [1, 10^6]) and the extreme and failure
+// rows of the worked examples:
+//   - FindRoot and FindRootLiteral with the own sine and cosine, and again
+//     with the C library's, must agree bit for bit on root, absolute error,
+//     relative error and failure message;
+//   - FindRoot with the own functions and with the C library's must give the
+//     same roots and failures, and absolute errors within
+//       2^-51 |d| + 2^-59 (|W| + |d|),
+//     the tolerance the tests state (its largest use is printed).
+// Exits with 1 on any disagreement.
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "failure.h"
+#include "fp_env.h"
+#include "root_finder.h"
+
+namespace {
+
+using ctg::RootResult;
+using ctg::RootTrace;
+using ctg::SineCosine;
+
+struct Outcome {
+    std::optional<RootResult> result;
+    std::string failure;
+    RootTrace trace;
+};
+
+Outcome Solve(bool engine, SineCosine functions, int32_t k, double h, double L) {
+    Outcome o;
+    try {
+        o.result = engine ? ctg::FindRoot(k, h, L, functions, &o.trace)
+                          : ctg::FindRootLiteral(k, h, L, functions, &o.trace);
+    } catch (const ctg::Failure& e) {
+        o.failure = e.what();
+    }
+    return o;
+}
+
+uint64_t Bits(double x) { return std::bit_cast<uint64_t>(x); }
+
+bool Same(const Outcome& a, const Outcome& b) {
+    if (a.result.has_value() != b.result.has_value() || a.failure != b.failure) return false;
+    if (a.trace.halvings != b.trace.halvings || a.trace.steps != b.trace.steps) return false;
+    if (!a.result) return true;
+    return Bits(a.result->root) == Bits(b.result->root) &&
+           Bits(a.result->absoluteError) == Bits(b.result->absoluteError) &&
+           a.result->relativeError == b.result->relativeError;
+}
+
+struct Case {
+    int32_t k;
+    double h, L;
+};
+
+struct Tally {
+    int64_t cases = 0, mismatches = 0, rootChanges = 0, outOfTolerance = 0;
+    int64_t engineResiduals = 0, literalResiduals = 0;
+    double worstTolerance = 0;  // largest |d_own - d_lib| / tolerance
+    std::map<std::string, int64_t> failures;
+    std::vector<std::string> examples;
+};
+
+std::string Describe(const Case& c) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "k=%d h=%.17g L=%.17g", c.k, c.h, c.L);
+    return buf;
+}
+
+void Check(const Case& c, Tally& t) {
+    ++t.cases;
+    const Outcome engineOwn = Solve(true, SineCosine::Own, c.k, c.h, c.L);
+    const Outcome literalOwn = Solve(false, SineCosine::Own, c.k, c.h, c.L);
+    const Outcome engineLib = Solve(true, SineCosine::CLibrary, c.k, c.h, c.L);
+    const Outcome literalLib = Solve(false, SineCosine::CLibrary, c.k, c.h, c.L);
+    t.engineResiduals += engineOwn.trace.residuals;
+    t.literalResiduals += literalLib.trace.residuals;
+    if (!Same(engineOwn, literalOwn) || !Same(engineLib, literalLib)) {
+        ++t.mismatches;
+        if (t.examples.size() < 10) t.examples.push_back("engine/literal: " + Describe(c));
+    }
+    if (!engineOwn.result) {
+        // One line per kind: the root number of the separation failure as k.
+        std::string kind = engineOwn.failure;
+        if (kind.rfind("Root ", 0) == 0) kind = "Root k" + kind.substr(kind.find(' ', 5));
+        ++t.failures[kind];
+    }
+    if (engineOwn.result.has_value() != engineLib.result.has_value() || engineOwn.failure != engineLib.failure) {
+        ++t.rootChanges;
+        if (t.examples.size() < 10) t.examples.push_back("own/library failure: " + Describe(c));
+        return;
+    }
+    if (!engineOwn.result) return;
+    const RootResult& a = *engineOwn.result;
+    const RootResult& b = *engineLib.result;
+    if (Bits(a.root) != Bits(b.root)) {
+        ++t.rootChanges;
+        if (t.examples.size() < 10) t.examples.push_back("own/library root: " + Describe(c));
+        return;
+    }
+    const long double d = std::fmax(std::fabs(a.absoluteError), std::fabs(b.absoluteError));
+    const long double tolerance = 0x1p-51L * d + 0x1p-59L * (std::fabs(a.root) + d);
+    const long double difference = std::fabs(static_cast<long double>(a.absoluteError) - b.absoluteError);
+    if (tolerance > 0) t.worstTolerance = std::max(t.worstTolerance, static_cast<double>(difference / tolerance));
+    if (difference > tolerance) {
+        ++t.outOfTolerance;
+        if (t.examples.size() < 10) t.examples.push_back("own/library error: " + Describe(c));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ctg::SetFloatingPointEnvironment();
+    const int64_t count = argc > 1 ? std::atoll(argv[1]) : 200000;
+    std::vector<Case> cases = {
+        {1, 1, 1}, {2, 1, 1}, {1000, 1, 1}, {1, 2, 0.5}, {1, 1e300, 1}, {1, 1e-300, 1}, {1, 1e-40, 1},
+        {1, 1, 1e300}, {1, 1, 0.0}, {1, 1, -0.0}, {1, 0, 1}, {1, -1, 1}, {1, 1, -1}, {1, 0, -1},
+        {1, -1e-300, 1}, {1, 1, 4e-309}, {1000000, 1, 1e-303}, {2, 1e-15, 1}, {1000, 0.001, 1e-6},
+    };
+    std::mt19937_64 gen(424242);
+    std::uniform_real_distribution<double> exponent(-6, 6), kExponent(0, 6);
+    for (int64_t i = 0; i < count; ++i) {
+        const double h = std::pow(10.0, exponent(gen)), L = std::pow(10.0, exponent(gen));
+        cases.push_back({static_cast<int32_t>(std::pow(10.0, kExponent(gen))), h, L});
+    }
+
+    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<size_t> next{0};
+    std::vector<Tally> tallies(threads);
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            ctg::SetFloatingPointEnvironment();
+            for (size_t i; (i = next.fetch_add(1)) < cases.size();) Check(cases[i], tallies[t]);
+        });
+    }
+    for (std::thread& t : pool) t.join();
+
+    Tally all;
+    for (const Tally& t : tallies) {
+        all.cases += t.cases;
+        all.mismatches += t.mismatches;
+        all.rootChanges += t.rootChanges;
+        all.outOfTolerance += t.outOfTolerance;
+        all.engineResiduals += t.engineResiduals;
+        all.literalResiduals += t.literalResiduals;
+        all.worstTolerance = std::max(all.worstTolerance, t.worstTolerance);
+        for (const auto& [message, n] : t.failures) all.failures[message] += n;
+        for (const std::string& e : t.examples) all.examples.push_back(e);
+    }
+    std::printf("%lld cases (%lld random)\n", static_cast<long long>(all.cases), static_cast<long long>(count));
+    std::printf("engine vs literal, same sin/cos (own, and C library): %lld disagreements\n",
+                static_cast<long long>(all.mismatches));
+    std::printf("own vs C library sin/cos: %lld changed roots or failures, %lld errors out of tolerance, "
+                "largest use of the tolerance %.4f\n",
+                static_cast<long long>(all.rootChanges), static_cast<long long>(all.outOfTolerance),
+                all.worstTolerance);
+    std::printf("residual evaluations per case: literal %.1f, engine %.1f\n",
+                static_cast<double>(all.literalResiduals) / static_cast<double>(all.cases),
+                static_cast<double>(all.engineResiduals) / static_cast<double>(all.cases));
+    for (const auto& [message, n] : all.failures)
+        std::printf("  failure \"%s\": %lld cases\n", message.c_str(), static_cast<long long>(n));
+    for (const std::string& e : all.examples) std::printf("  %s\n", e.c_str());
+    return all.mismatches + all.rootChanges + all.outOfTolerance == 0 ? 0 : 1;
+}
