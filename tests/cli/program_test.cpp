@@ -594,6 +594,26 @@ TEST(Program, SeparatorOptionOverridesTheLocale) {
     EXPECT_TRUE(fs::exists(dir.path() / "h0ж5L2.txt"));
 }
 
+TEST(Program, TheDecimalSeparatorComesFromTheLocale) {
+    // A German locale (decimal comma) built into a private folder.
+    ScratchDir locales;
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + (locales.path() / "de_DE.UTF-8").string() +
+                                "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef cannot build de_DE.UTF-8 here";
+    const std::vector<std::string> german{"LC_ALL=de_DE.UTF-8", "LOCPATH=" + locales.path().string()};
+
+    const Outcome comma = RunCli({"0,5", "2", "3"}, {}, {}, german);
+    ASSERT_EQ(comma.exitStatus, 0) << comma.err;
+    EXPECT_EQ(comma.out, Cp1251ToUtf8(WindowReport(0.5, 2, 3, ',')));
+    const Outcome point = RunCli({"0.5", "2", "3"}, {}, {}, german);
+    EXPECT_EQ(point.exitStatus, 1);
+    EXPECT_EQ(point.err, "'0.5' is not a valid floating point value.\n");
+    // The option wins over the locale.
+    const Outcome overridden = RunCli({"-s", ".", "0.5", "2", "3"}, {}, {}, german);
+    ASSERT_EQ(overridden.exitStatus, 0) << overridden.err;
+    EXPECT_EQ(overridden.out, Cp1251ToUtf8(WindowReport(0.5, 2, 3, '.')));
+}
+
 TEST(Program, StandardOutputThatCannotBeWrittenIsAFailure) {
     const Outcome o = RunCli({"-f", "csv", "1", "1", "100"}, {}, "/dev/full");
     EXPECT_EQ(o.exitStatus, 1);
