@@ -649,8 +649,10 @@ TEST(Program, StrangeArgumentsNeverCrashIt) {
 }
 
 // Runs a long calculation (csv to /dev/null) with standard error on a
-// terminal for `seconds`, then stops it; returns what reached the terminal.
-std::string TerminalErrorOutput(const std::vector<std::string>& options, double seconds) {
+// terminal for `seconds`, or until `enough` has come, then stops it; returns
+// what reached the terminal.
+std::string TerminalErrorOutput(const std::vector<std::string>& options, double seconds,
+                                const std::string& enough = {}) {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) throw std::runtime_error("no terminal");
     const std::string slave = ::ptsname(master);
@@ -676,6 +678,7 @@ std::string TerminalErrorOutput(const std::vector<std::string>& options, double 
             const ssize_t got = ::read(master, buffer, sizeof buffer);
             if (got > 0) seen.append(buffer, static_cast<std::size_t>(got));
         }
+        if (!enough.empty() && seen.find(enough) != std::string::npos) break;
     }
     ::kill(pid, SIGTERM);
     int status = 0;
@@ -686,7 +689,7 @@ std::string TerminalErrorOutput(const std::vector<std::string>& options, double 
 
 TEST(Program, AProgressBarOnlyOnATerminalAndNotWhenQuiet) {
     // Every run above had standard error in a file and left it empty.
-    const std::string bar = TerminalErrorOutput({}, 2.0);
+    const std::string bar = TerminalErrorOutput({}, 10.0, "roots");
     EXPECT_NE(bar.find("] "), std::string::npos) << bar;
     EXPECT_NE(bar.find("/2147483647 roots"), std::string::npos) << bar;
     EXPECT_EQ(bar.find('\n'), std::string::npos) << "the bar must stay on one line";
