@@ -49,6 +49,92 @@ template <class Functions>
     return Store(R);
 }
 
+// The sign of Residual(W, h, L) without its last bits.
+//
+// The bisection only asks whether a residual is positive; its value matters
+// only at the final c. FastSign answers the question from a double-precision
+// evaluation whose distance from the extended one is bounded, and answers
+// "unknown" (0) wherever the bound does not settle it; the caller then
+// evaluates the residual in full. It answers +1 only where the full evaluation
+// would give a positive double, -1 only where it would give a negative one,
+// and in both cases only where the full evaluation cannot fail.
+//
+// p = W*L is formed exactly as the extended product does it (the 106-bit
+// product of the significands rounded to 64 bits, ties to even), reduced
+// exactly as SinCos reduces it, and r rounded to double (relative error
+// 2^-53). Then, in double: Taylor kernels with truncation below 2^-53,
+// Q' = (cos' * h) / sin' and R' = Q' - W. The kernels stay within 2^-50 of
+// sin p and cos p, so Q' lies within 2^-47 of h*cos(p)/sin(p); the full
+// evaluation's Q (extended sine and cosine within 1 ulp (the C library's
+// within a few), two extended roundings) lies within 2^-58 of it. With the
+// roundings of R' and R, |R' - R| <= 2^-46 |Q'| + 2^-52 |R'|. The test below
+// allows 2^-44 |Q'| + 2^-50 |R'| + 2^-1000: when |R'| exceeds that, R has the
+// sign of R' and lies beyond 2^-1000, so its double is not zero; and
+// |R'| < 2^1020 keeps it below the double overflow. The full evaluation can
+// fail only for W = 0 (excluded: |p| > pi/4) and for that overflow.
+// Guarding h to [2^-900, 2^900] keeps every double here normal: |sin'| and
+// |cos'| are at least 2^-69 (the reduced r is never below 2^-68.3).
+constexpr double kSin3 = -1.0 / 6, kSin5 = 1.0 / 120, kSin7 = -1.0 / 5040, kSin9 = 1.0 / 362880,
+                 kSin11 = -1.0 / 39916800, kSin13 = 1.0 / 6227020800, kSin15 = -1.0 / 1307674368000;
+constexpr double kCos4 = 1.0 / 24, kCos6 = -1.0 / 720, kCos8 = 1.0 / 40320, kCos10 = -1.0 / 3628800,
+                 kCos12 = 1.0 / 479001600, kCos14 = -1.0 / 87178291200, kCos16 = 1.0 / 20922789888000;
+
+[[gnu::always_inline]] inline int FastSign(double W, double h, double L) {
+    const uint64_t wBits = std::bit_cast<uint64_t>(W), lBits = std::bit_cast<uint64_t>(L);
+    const int wExponent = static_cast<int>((wBits >> 52) & 0x7FF), lExponent = static_cast<int>((lBits >> 52) & 0x7FF);
+    // Zero and subnormal W or L (and the impossible non-finite ones) go the full way.
+    if (wExponent == 0 || lExponent == 0 || wExponent == 0x7FF || lExponent == 0x7FF) return 0;
+    if (!(std::fabs(h) >= 0x1p-900 && std::fabs(h) <= 0x1p900)) return 0;
+
+    // |p| = m * 2^(lead - 63), m rounded from the exact product, ties to even.
+    constexpr uint64_t kHidden = uint64_t{1} << 52, kFraction = kHidden - 1;
+    const sincos_detail::U128 exact =
+        static_cast<sincos_detail::U128>((wBits & kFraction) | kHidden) * ((lBits & kFraction) | kHidden);
+    const int drop = (exact >> 105) ? 42 : 41;  // exact is in [2^104, 2^106)
+    uint64_t m = static_cast<uint64_t>(exact >> drop);
+    const sincos_detail::U128 rest = exact & ((sincos_detail::U128{1} << drop) - 1);
+    const sincos_detail::U128 half = sincos_detail::U128{1} << (drop - 1);
+    int lead = (wExponent - 1023) + (lExponent - 1023) + drop - 41;
+    if (rest > half || (rest == half && (m & 1))) {
+        if (++m == 0) {
+            m = uint64_t{1} << 63;
+            ++lead;
+        }
+    }
+    // pi/4 < |p| < 2^63, the range of the exact reduction.
+    constexpr uint64_t kQuarterPiSignificand = 0xC90FDAA22168C235ull;
+    if (lead > 62 || lead < -1 || (lead == -1 && m <= kQuarterPiSignificand)) return 0;
+    const sincos_detail::ReducedBits reduced = sincos_detail::ReduceBits(m, 63 - lead);
+
+    // r in double.
+    double r = static_cast<double>(static_cast<uint64_t>(reduced.product >> 64)) *
+               std::bit_cast<double>(static_cast<uint64_t>(1023 - 63 - reduced.scale) << 52);
+    const double z = r * r;
+    const double ks =
+        r + r * z * (kSin3 + z * (kSin5 + z * (kSin7 + z * (kSin9 + z * (kSin11 + z * (kSin13 + z * kSin15))))));
+    const double kc =
+        1 - z / 2 + z * z * (kCos4 + z * (kCos6 + z * (kCos8 + z * (kCos10 + z * (kCos12 + z * (kCos14 + z * kCos16))))));
+    double sine, cosine;
+    switch (reduced.quadrant) {
+    case 0: sine = ks, cosine = kc; break;
+    case 1: sine = kc, cosine = -ks; break;
+    case 2: sine = -ks, cosine = -kc; break;
+    default: sine = -kc, cosine = ks; break;
+    }
+    // r's sign, then p's: sin is odd, cos even.
+    if (reduced.negative) {
+        if (reduced.quadrant & 1) cosine = -cosine;
+        else sine = -sine;
+    }
+    if ((wBits ^ lBits) >> 63) sine = -sine;
+
+    const double Q = (cosine * h) / sine;
+    const double R = Q - W;
+    const double bound = 0x1p-44 * std::fabs(Q) + 0x1p-50 * std::fabs(R) + 0x1p-1000;
+    if (!(std::fabs(R) > bound && std::fabs(R) < 0x1p1020)) return 0;
+    return R > 0 ? 1 : -1;
+}
+
 // (t*pi)/L, in extended. It cannot fault: L != 0 is checked first, and
 // |t*pi/L| < 2^31 * 4 / 2^-1074 stays far inside the extended range.
 Extended BranchStart(int32_t t, double L) { return static_cast<Extended>(t) * kPi / L; }
@@ -73,6 +159,7 @@ template <class Functions>
 RootResult Literal(int32_t k, double h, double L, RootTrace& tr) {
     auto residual = [&](double W) {
         ++tr.residuals;
+        ++tr.fullResiduals;
         return ResidualWith<Functions>(W, h, L);
     };
 
@@ -135,14 +222,29 @@ RootResult Literal(int32_t k, double h, double L, RootTrace& tr) {
 // given the same value and could not have failed (the earlier one did not).
 // Hence the first failing evaluation, if any, is the literal algorithm's first
 // failing one, with the same message, and every sign test sees the same
-// values. Every other operation that can fail (delta, the test points, the
+// signs. Every other operation that can fail (delta, the test points, the
 // bracket ends, the step count) is performed exactly as there, in the same
 // order.
+//
+// Most evaluations only decide a sign: FastSign settles those it can, and
+// only where it cannot, and at the final c, is the residual evaluated in full.
 template <class Functions>
 RootResult Engine(int32_t k, double h, double L, RootTrace& tr) {
-    auto residual = [&](double W) {
+    // What is known of the residual at one double.
+    struct Point {
+        bool positive = false;   // the residual (a double) is > 0
+        bool haveValue = false;  // value holds the residual itself
+        double value = 0;
+    };
+    auto full = [&](double W) {
+        ++tr.fullResiduals;
+        const double value = ResidualWith<Functions>(W, h, L);
+        return Point{value > 0, true, value};
+    };
+    auto evaluate = [&](double W) {
         ++tr.residuals;
-        return ResidualWith<Functions>(W, h, L);
+        const int sign = FastSign(W, h, L);
+        return sign != 0 ? Point{sign > 0, false, 0} : full(W);
     };
 
     const int32_t t = k - 1;
@@ -153,48 +255,51 @@ RootResult Engine(int32_t k, double h, double L, RootTrace& tr) {
     // The bracket search. Once delta is below half a spacing of the doubles at
     // x, the test point stays the same double: its residual is known.
     double x = Store(start + delta);
-    double rx = residual(x);
-    double previous = 0, rPrevious = 0;  // the last test point that failed the test
+    Point atX = evaluate(x);
+    double previous = 0;  // the last test point that failed the test
+    Point atPrevious;
     bool havePrevious = false;
-    while (!(rx > 0)) {
+    while (!atX.positive) {
         if (delta == 0) throw SeparationError(k);
         delta = Store(static_cast<Extended>(delta) / 2);
         ++tr.halvings;
         previous = x;
-        rPrevious = rx;
+        atPrevious = atX;
         havePrevious = true;
         x = Store(start + delta);
-        if (!Same(x, previous)) rx = residual(x);
+        if (!Same(x, previous)) atX = evaluate(x);
     }
 
     // The bracket: a is the last test point, b (as a rule) the one before it.
     double a = Store(start + delta);
-    double ra = rx;  // a == x: the same operations on the same operands
+    Point atA = atX;  // a == x: the same operations on the same operands
     double b = Store(start + 2 * static_cast<Extended>(delta));
-    bool haveRb = havePrevious && Same(b, previous);
-    double rb = rPrevious;
+    bool haveB = havePrevious && Same(b, previous);
+    Point atB = atPrevious;
     double c = b;
 
     const int32_t n = StepCount(delta);
     tr.steps = n;
 
-    // The residual at c: c is a new double or one of the bracket ends.
-    auto residualAtC = [&]() {
-        if (Same(c, a)) return ra;
-        if (haveRb && Same(c, b)) return rb;
-        return residual(c);
+    // c is a new double or one of the bracket ends.
+    auto atC = [&]() {
+        if (Same(c, a)) return atA;
+        if (haveB && Same(c, b)) return atB;
+        return evaluate(c);
     };
 
+    // The residual at a stays positive (a moves only to a c whose residual has
+    // the sign of the one at a), so the literal test B * A > 0 is B > 0.
     for (int32_t i = 0; i < n; ++i) {
-        const double B = residualAtC();
+        const Point atMid = atC();
         const double a0 = a, b0 = b, c0 = c;
-        if (static_cast<Extended>(B) * ra > 0) {
+        if (atMid.positive) {
             a = c;
-            ra = B;
+            atA = atMid;
         } else {
             b = c;
-            rb = B;
-            haveRb = true;
+            atB = atMid;
+            haveB = true;
         }
         c = Store((static_cast<Extended>(a) + b) / 2);
         ++tr.stepsRun;
@@ -202,9 +307,16 @@ RootResult Engine(int32_t k, double h, double L, RootTrace& tr) {
         if (Same(a, a0) && Same(b, b0) && Same(c, c0)) break;
     }
 
+    // The residual at c in full; where only its sign was known, evaluating
+    // it cannot fail (FastSign said so).
+    Point atEnd = atC();
+    if (!atEnd.haveValue) {
+        ++tr.residuals;
+        atEnd = full(c);
+    }
     RootResult result;
     result.root = c;
-    result.absoluteError = residualAtC();
+    result.absoluteError = atEnd.value;
     result.relativeError = std::fabs(static_cast<Extended>(result.absoluteError) / c);
     return result;
 }

@@ -46,7 +46,8 @@ struct RootTrace {
     int32_t halvings = 0;        // H: halvings of the bracket search
     int32_t steps = 0;           // n: the step count (may be <= 0)
     int32_t stepsRun = 0;        // bisection steps actually performed
-    int64_t residuals = 0;       // evaluations of the residual actually performed
+    int64_t residuals = 0;       // evaluations of the residual (or of its sign) performed
+    int64_t fullResiduals = 0;   // of those, evaluations of the residual in full
 };
 
 // Which extended sine and cosine a residual uses: the system's own SinCos
@@ -65,9 +66,11 @@ double Residual(double W, double h, double L, SineCosine functions);
 // The engine: the same steps and results as FindRootLiteral with the same sine
 // and cosine (root, both errors and every failure, bit for bit), without the
 // repeated work. A residual at a double already evaluated is taken from the
-// earlier evaluation, and the bisection ends once a step leaves a, b and c as
-// they were (every further step would do the same). Uses the own sine and
-// cosine unless told otherwise.
+// earlier evaluation, the bisection ends once a step leaves a, b and c as they
+// were (every further step would do the same), and where a step needs only the
+// sign of a residual, a double-precision evaluation with a proven error bound
+// gives it whenever the bound settles it. Uses the own sine and cosine unless
+// told otherwise.
 RootResult FindRoot(int32_t k, double h, double L, RootTrace* trace = nullptr);
 RootResult FindRoot(int32_t k, double h, double L, SineCosine functions, RootTrace* trace = nullptr);
 

@@ -117,9 +117,17 @@ struct Reduced {
 // times 128 bits of pi/2 (both truncated, relative error below 2^-125), and
 // |r| >= 2^-68.3 keeps a relative error below 2^-120 — far below the 2^-64 the
 // kernels need, also right next to the multiples of pi/2.
-[[gnu::always_inline]] inline Reduced Reduce(Extended a) {
-    const uint64_t m = Significand(a);
-    const int j = kExponentBias + 63 - BiasedExponent(a);  // 1 .. 64
+// The integer part of the reduction: for a = m * 2^-j (m the 64-bit
+// significand, 1 <= j <= 64, a > pi/4), |r| = product * 2^-(127 + scale) with
+// product in [2^127, 2^128), r negative when `negative`, and N mod 4.
+struct ReducedBits {
+    U128 product;
+    int scale;
+    bool negative;
+    unsigned quadrant;
+};
+
+[[gnu::always_inline]] inline ReducedBits ReduceBits(uint64_t m, int j) {
 
     // X = m * (2/pi * 2^256), five limbs, x[4] the most significant.
     uint64_t x[5];
@@ -186,18 +194,23 @@ struct Reduced {
         product = (product << 1) | (static_cast<uint64_t>(mid) >> 63);
         shift = 1;
     }
-    // |r| = product * 2^-(127 + zeros + shift), taken as two 63-bit parts
-    // (bits 127..65 and 64..2 of product), each converted exactly.
-    const int scale = zeros + shift;
+    return {product, zeros + shift, negative, static_cast<unsigned>(n & 3)};
+}
+
+[[gnu::always_inline]] inline Reduced Reduce(Extended a) {
+    const ReducedBits bits = ReduceBits(Significand(a), kExponentBias + 63 - BiasedExponent(a));
+    // |r| taken as two 63-bit parts (bits 127..65 and 64..2 of product), each
+    // converted exactly.
     Reduced r;
-    r.hi = static_cast<Extended>(static_cast<int64_t>(product >> 65)) * PowerOfTwo(-62 - scale);
-    r.lo = static_cast<Extended>(static_cast<int64_t>(static_cast<uint64_t>(product >> 2) & 0x7FFFFFFFFFFFFFFFull)) *
-           PowerOfTwo(-125 - scale);
-    if (negative) {
+    r.hi = static_cast<Extended>(static_cast<int64_t>(bits.product >> 65)) * PowerOfTwo(-62 - bits.scale);
+    r.lo = static_cast<Extended>(static_cast<int64_t>(static_cast<uint64_t>(bits.product >> 2) &
+                                                      0x7FFFFFFFFFFFFFFFull)) *
+           PowerOfTwo(-125 - bits.scale);
+    if (bits.negative) {
         r.hi = -r.hi;
         r.lo = -r.lo;
     }
-    r.quadrant = static_cast<unsigned>(n & 3);
+    r.quadrant = bits.quadrant;
     return r;
 }
 

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,14 +33,16 @@ template <FindFunction Find>
 void OneRoot(benchmark::State& state) {
     ctg::SetFloatingPointEnvironment();
     const auto k = static_cast<int32_t>(state.range(0));
-    int64_t evaluations = 0;
+    int64_t evaluations = 0, full = 0;
     for (auto _ : state) {
         ctg::RootTrace trace;
         benchmark::DoNotOptimize(Find(k, 1.0, 1.0, &trace));
         evaluations += trace.residuals;
+        full += trace.fullResiduals;
     }
-    state.counters["residuals/root"] =
-        benchmark::Counter(static_cast<double>(evaluations) / static_cast<double>(state.iterations()));
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["residuals/root"] = benchmark::Counter(static_cast<double>(evaluations) / iterations);
+    state.counters["full/root"] = benchmark::Counter(static_cast<double>(full) / iterations);
 }
 
 // Roots per second of each run, by name, for the summary.
@@ -50,21 +53,34 @@ std::map<std::string, double>& Rates() {
 
 // Roots k = first, first + stride, ... <= K on the calling thread; returns the
 // evaluations performed.
+struct Work {
+    int64_t residuals = 0, full = 0;
+    Work& operator+=(const Work& o) {
+        residuals += o.residuals;
+        full += o.full;
+        return *this;
+    }
+};
+
 template <FindFunction Find>
-int64_t Roots(int32_t first, int32_t K, int32_t stride) {
-    int64_t evaluations = 0;
+Work Roots(int32_t first, int32_t K, int32_t stride) {
+    Work work;
     for (int32_t k = first; k <= K; k += stride) {
         ctg::RootTrace trace;
         benchmark::DoNotOptimize(Find(k, 1.0, 1.0, &trace));
-        evaluations += trace.residuals;
+        work.residuals += trace.residuals;
+        work.full += trace.fullResiduals;
     }
-    return evaluations;
+    return work;
 }
 
 // The rate is taken from the wall time (UseRealTime).
-void Report(benchmark::State& state, double roots, int64_t evaluations) {
+// residuals/root counts every evaluation (in full or of the sign only),
+// full/root those in full extended precision.
+void Report(benchmark::State& state, double roots, const Work& work) {
     state.counters["roots/s"] = benchmark::Counter(roots, benchmark::Counter::kIsRate);
-    state.counters["residuals/root"] = benchmark::Counter(static_cast<double>(evaluations) / roots);
+    state.counters["residuals/root"] = benchmark::Counter(static_cast<double>(work.residuals) / roots);
+    state.counters["full/root"] = benchmark::Counter(static_cast<double>(work.full) / roots);
 }
 
 template <FindFunction Find>
@@ -72,12 +88,12 @@ void FirstRoots(benchmark::State& state, int32_t stride) {
     ctg::SetFloatingPointEnvironment();
     const auto K = static_cast<int32_t>(state.range(0));
     double roots = 0;
-    int64_t evaluations = 0;
+    Work work;
     for (auto _ : state) {
-        evaluations += Roots<Find>(1, K, stride);
+        work += Roots<Find>(1, K, stride);
         roots += (K + stride - 1) / stride;
     }
-    Report(state, roots, evaluations);
+    Report(state, roots, work);
     state.counters["stride"] = stride;
 }
 
@@ -88,28 +104,28 @@ void FirstRootsAllCores(benchmark::State& state) {
     const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int32_t kBlock = std::clamp<int32_t>(K / (8 * threads), 16, 1000);
     double roots = 0;
-    int64_t evaluations = 0;
+    Work work;
     for (auto _ : state) {
         std::atomic<int32_t> next{1};
-        std::atomic<int64_t> total{0};
+        std::mutex mutex;
         std::vector<std::thread> pool;
         for (int t = 0; t < threads; ++t) {
             pool.emplace_back([&] {
                 ctg::SetFloatingPointEnvironment();
-                int64_t mine = 0;
+                Work mine;
                 for (;;) {
                     const int32_t first = next.fetch_add(kBlock);
                     if (first > K) break;
                     mine += Roots<ctg::FindRoot>(first, std::min(K, first + kBlock - 1), 1);
                 }
-                total += mine;
+                const std::lock_guard lock(mutex);
+                work += mine;
             });
         }
         for (std::thread& t : pool) t.join();
-        evaluations += total;
         roots += K;
     }
-    Report(state, roots, evaluations);
+    Report(state, roots, work);
     state.counters["threads"] = threads;
 }
 

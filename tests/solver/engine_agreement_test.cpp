@@ -124,8 +124,11 @@ TEST_F(EngineAgreementTest, EngineSkipsTheRepeatedEvaluations) {
         EXPECT_GE(engine.trace.stepsRun, 46);
         EXPECT_LE(engine.trace.stepsRun, 54);
         // One evaluation per test point and at most one per bisection step:
-        // A is never evaluated again and the final residual is known.
-        EXPECT_LE(engine.trace.residuals, 1 + engine.trace.halvings + engine.trace.stepsRun);
+        // A is never evaluated again, and the final residual is known or, when
+        // only its sign was, evaluated in full once more.
+        EXPECT_LE(engine.trace.residuals, 1 + engine.trace.halvings + engine.trace.stepsRun + 1);
+        EXPECT_LE(engine.trace.fullResiduals, engine.trace.residuals);
+        EXPECT_EQ(literal.trace.fullResiduals, literal.trace.residuals);
         EXPECT_LT(2 * engine.trace.residuals, literal.trace.residuals);
     }
     // The separation failure evaluates the start of the branch once.
