@@ -327,23 +327,35 @@ void TextPanel::SetTextColour(const QColor& colour) {
     setPalette(p);
 }
 
-void TextPanel::AppendLine(std::string_view line) {
-    QTextDocument* doc = document();
+bool TextPanel::DocumentIsOpen() const {
     // The text ends with a line break exactly when the character before the
     // document's closing paragraph separator is a break, or there is none.
+    const QTextDocument* doc = document();
     const int count = doc->characterCount();
-    const bool open = count > 1 && !IsLineBreak(doc->characterAt(count - 2));
+    return count > 1 && !IsLineBreak(doc->characterAt(count - 2));
+}
+
+void TextPanel::AppendLine(std::string_view line) {
+    if (batchDepth_ > 0) {
+        // An open text stays open after "CR LF line"; a closed one stays
+        // closed after "line CR LF": the state needs no look at the text.
+        if (open_) pending_ += BatchLineBreak();
+        const qsizetype at = pending_.size();
+        pending_.resize(at + static_cast<qsizetype>(line.size()));
+        const auto& table = Cp1251Table();
+        QChar* d = pending_.data() + at;
+        for (char c : line) *d++ = QChar(table[static_cast<unsigned char>(c)]);
+        if (!open_) pending_ += BatchLineBreak();
+        return;
+    }
+    const bool open = DocumentIsOpen();
     QString piece;
     piece.reserve(static_cast<qsizetype>(line.size()) + 1);
     if (open) piece += u'\n';
     piece += ToQString(line);
     if (!open) piece += u'\n';
-    if (batchDepth_ > 0) {
-        appendCursor_.movePosition(QTextCursor::End);
-        appendCursor_.insertText(piece);
-        return;
-    }
     // An appended line is not an edit the user can undo.
+    QTextDocument* doc = document();
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
     QTextCursor cursor(doc);
@@ -351,6 +363,22 @@ void TextPanel::AppendLine(std::string_view line) {
     cursor.insertText(piece);
     doc->setUndoRedoEnabled(undo);
     EndAppend();
+}
+
+QChar TextPanel::BatchLineBreak() {
+    // A paragraph of the document costs far more than a character, so the
+    // lines of a batch go kLinesPerParagraph to a paragraph, joined by line
+    // separators. Both are line breaks of the text; the user sees no
+    // difference but in what a triple click selects.
+    return ++batchBreaks_ % kLinesPerParagraph == 0 ? QChar(QChar::ParagraphSeparator) : QChar(QChar::LineSeparator);
+}
+
+void TextPanel::FlushPending() {
+    if (pending_.isEmpty()) return;
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(pending_);
+    pending_.clear();
 }
 
 void TextPanel::EndAppend() {
@@ -361,7 +389,7 @@ void TextPanel::EndAppend() {
 }
 
 std::string TextPanel::Text() const {
-    QString text = document()->toRawText();
+    QString text = document()->toRawText() + pending_;
     for (QChar& c : text)
         if (IsLineBreak(c)) c = u'\n';
     const std::string bytes = ToCp1251(text);
@@ -374,7 +402,11 @@ std::string TextPanel::Text() const {
     return out;
 }
 
-void TextPanel::Clear() { clear(); }
+void TextPanel::Clear() {
+    clear();
+    pending_.clear();
+    open_ = false;
+}
 
 void TextPanel::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -395,26 +427,23 @@ TextPanel::Batch::Batch(TextPanel& panel) : panel_(panel), undo_(false) {
     QTextDocument* doc = panel_.document();
     undo_ = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
-    panel_.appendCursor_ = QTextCursor(doc);
-    panel_.appendCursor_.beginEditBlock();
+    panel_.open_ = panel_.DocumentIsOpen();
+    panel_.batchBreaks_ = 0;
 }
 
 TextPanel::Batch::~Batch() {
     if (--panel_.batchDepth_ > 0) return;
-    panel_.appendCursor_.endEditBlock();
+    panel_.FlushPending();
     panel_.document()->setUndoRedoEnabled(undo_);
-    panel_.appendCursor_ = QTextCursor();
     panel_.EndAppend();
 }
 
 void TextPanel::Batch::Show() {
-    panel_.appendCursor_.endEditBlock();
+    panel_.FlushPending();
     panel_.EndAppend();
     // Drawn now, without a trip through the event loop: the run goes on as one
     // handler, and the input that arrives meanwhile waits for its end.
-    panel_.viewport()->repaint();
-    panel_.verticalScrollBar()->repaint();
-    panel_.appendCursor_.beginEditBlock();
+    panel_.repaint();
 }
 
 // ---- Push button.

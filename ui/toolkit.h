@@ -143,9 +143,10 @@ public:
 
     void SetTextColour(const QColor& colour);
 
-    // While a batch is open, appended lines go into one edit of the document
-    // (no undo record, layout once at the end). Show() ends the running edit,
-    // draws the panel at once with its last line in view, and starts the next.
+    // While a batch is open, appended lines gather and go into the document
+    // in one insertion when it closes (and no undo record is made of them);
+    // Show() puts them in at once and draws the panel with its last line in
+    // view. Text() includes them all along.
     class Batch {
     public:
         explicit Batch(TextPanel& panel);
@@ -163,11 +164,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    bool DocumentIsOpen() const;  // the text ends with a line the user left open
+    QChar BatchLineBreak();
+    void FlushPending();
     void EndAppend();
 
     EnterKey enter_;
-    QTextCursor appendCursor_;
     int batchDepth_ = 0;
+    bool open_ = false;  // in a batch: the text with pending_ ends open
+    QString pending_;
+    int batchBreaks_ = 0;
+    static constexpr int kLinesPerParagraph = 16;
 };
 
 class PushButton : public QPushButton {

@@ -243,7 +243,9 @@ TEST_F(WindowTest, ProgressRunShowsTheRootsPanelWithItsLastLineInView) {
     form->Button1->click();
     QApplication::processEvents();
     EXPECT_TRUE(form->Memo1->isVisible());
-    EXPECT_EQ(form->Memo1->document()->blockCount(), 303);
+    const std::string roots = form->Memo1->Text();
+    EXPECT_EQ(std::count(roots.begin(), roots.end(), '\n'), 302);
+    EXPECT_TRUE(roots.ends_with(ctg::RootLine(300, ctg::FindRoot(300, 1, 1).root) + "\r\n"));
     const QScrollBar* bar = form->Memo1->verticalScrollBar();
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_GT(bar->maximum(), 0);

@@ -196,7 +196,7 @@ TEST_F(ControlTest, PanelBatchHoldsTheSameTextAndLeavesNoUndoStep) {
     }
     for (int i = 0; i < 1000; ++i) single.AppendLine(std::to_string(i));
     EXPECT_EQ(batched.Text(), single.Text());
-    EXPECT_EQ(batched.document()->blockCount(), 1001);
+    EXPECT_LT(batched.document()->blockCount(), 1000);  // lines share paragraphs
     EXPECT_FALSE(batched.document()->isUndoAvailable());
     EXPECT_TRUE(batched.document()->isUndoRedoEnabled());
     // The view follows the appended lines.

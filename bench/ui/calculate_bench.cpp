@@ -1,0 +1,118 @@
+// What the window adds to a long calculation: K = 100000 roots computed by the
+// calculate command into the three real panels, against the same roots
+// computed without any panel. The run ends with the ratio of the two.
+//
+//   QT_QPA_PLATFORM=offscreen calculate_bench
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "fp_env.h"
+#include "main_window.h"
+#include "report.h"
+#include "root_finder.h"
+
+namespace {
+
+constexpr int32_t kRoots = 100000;
+constexpr double kH = 1, kL = 1;
+
+void BM_RootsWithoutPanels(benchmark::State& state) {
+    for (auto _ : state) {
+        for (int32_t k = 1; k <= kRoots; ++k) {
+            ctg::RootResult r = ctg::FindRoot(k, kH, kL);
+            benchmark::DoNotOptimize(r);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRoots);
+}
+
+// The report engine into panels held in memory: what the lines cost without
+// the widgets.
+void BM_ReportIntoStringPanels(benchmark::State& state) {
+    for (auto _ : state) {
+        ctg::StringPanel memo1, memo2, memo3;
+        const ctg::ReportPanels panels{memo1, memo2, memo3};
+        ctg::AppendHeaderLines(panels, kH, kL);
+        ctg::AppendRootLoop(panels, kH, kL, kRoots);
+        benchmark::DoNotOptimize(memo3.text().data());
+    }
+    state.SetItemsProcessed(state.iterations() * kRoots);
+}
+
+// progress: CheckBox1; file: CheckBox2.
+void CalculateIntoPanels(benchmark::State& state, bool progress, bool file) {
+    auto form = std::make_unique<ctg::TForm1>();
+    ctg::Form1 = form.get();
+    form->Edit1->setText("1");
+    form->Edit2->setText("1");
+    form->Edit3->setText(QString::number(kRoots));
+    form->CheckBox1->setChecked(progress);
+    form->CheckBox2->setChecked(file);
+    form->show();
+    QApplication::processEvents();
+    bool complete = true;
+    for (auto _ : state) {
+        ctg::Calculate();
+        state.PauseTiming();
+        const std::string roots = form->Memo1->Text();
+        complete = complete && std::count(roots.begin(), roots.end(), '\n') == kRoots + 2;
+        for (ctg::ui::TextPanel* panel : {form->Memo1, form->Memo2, form->Memo3}) panel->Clear();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (!complete) state.SkipWithError("the roots panel is incomplete");
+    state.SetItemsProcessed(state.iterations() * kRoots);
+    ctg::Form1 = nullptr;
+}
+
+void BM_CalculateIntoPanels(benchmark::State& state) { CalculateIntoPanels(state, false, false); }
+void BM_CalculateIntoPanelsShowingProgress(benchmark::State& state) { CalculateIntoPanels(state, true, false); }
+void BM_CalculateIntoPanelsAndFile(benchmark::State& state) { CalculateIntoPanels(state, false, true); }
+
+BENCHMARK(BM_RootsWithoutPanels)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReportIntoStringPanels)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CalculateIntoPanels)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CalculateIntoPanelsShowingProgress)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CalculateIntoPanelsAndFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Keeps the real time of every run, for the ratio at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (!run.error_occurred) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ctg::SetFloatingPointEnvironment();
+    QApplication application(argc, argv);
+    ctg::SetFloatingPointEnvironment();
+    char tmpl[] = "/tmp/ctgroots-bench-XXXXXX";
+    if (!mkdtemp(tmpl) || chdir(tmpl) != 0) return 1;  // the results files go here
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto bare = reporter.seconds.find("BM_RootsWithoutPanels/iterations:3");
+    for (const auto& [name, time] : reporter.seconds) {
+        if (bare == reporter.seconds.end() || name == bare->first) continue;
+        std::printf("%s / roots without panels: %.3f\n", name.c_str(), time / bare->second);
+    }
+    std::system((std::string("rm -rf ") + tmpl).c_str());
+    return 0;
+}
