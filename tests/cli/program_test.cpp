@@ -91,10 +91,15 @@ Outcome RunCli(const std::vector<std::string>& args, const fs::path& dir = {}, c
     std::vector<char*> argv{const_cast<char*>(CTGROOTS_CLI)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // The locale variables of the test's own environment, and any variable
+    // that `environment` sets, are left out.
     std::vector<std::string> env = environment;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("LC_", 0) != 0 && entry.rfind("LANG", 0) != 0) env.push_back(entry);
+        bool keep = entry.rfind("LC_", 0) != 0 && entry.rfind("LANG", 0) != 0;
+        for (const std::string& own : environment)
+            keep = keep && entry.substr(0, entry.find('=') + 1) != own.substr(0, own.find('=') + 1);
+        if (keep) env.push_back(entry);
     }
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
@@ -600,7 +605,15 @@ TEST(Program, TheDecimalSeparatorComesFromTheLocale) {
     const std::string command = "localedef -i de_DE -f UTF-8 '" + (locales.path() / "de_DE.UTF-8").string() +
                                 "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef cannot build de_DE.UTF-8 here";
-    const std::vector<std::string> german{"LC_ALL=de_DE.UTF-8", "LOCPATH=" + locales.path().string()};
+    // glibc keeps the search path built from LOCPATH for good; under the
+    // leak checker of a sanitizer build that one allocation is not a fault.
+    const fs::path suppressions = locales.path() / "lsan.supp";
+    std::ofstream(suppressions) << "leak:__argz_add_sep\nleak:__argz_create_sep\n";
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    const std::string lsanOptions = std::string(lsan && *lsan ? lsan : "") + (lsan && *lsan ? ":" : "") +
+                                    "suppressions=" + suppressions.string() + ":print_suppressions=0";
+    const std::vector<std::string> german{"LC_ALL=de_DE.UTF-8", "LOCPATH=" + locales.path().string(),
+                                          "LSAN_OPTIONS=" + lsanOptions};
 
     const Outcome comma = RunCli({"0,5", "2", "3"}, {}, {}, german);
     ASSERT_EQ(comma.exitStatus, 0) << comma.err;
