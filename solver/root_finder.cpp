@@ -60,20 +60,21 @@ template <class Functions>
 // and in both cases only where the full evaluation cannot fail.
 //
 // p = W*L is formed exactly as the extended product does it (the 106-bit
-// product of the significands rounded to 64 bits, ties to even), reduced
-// exactly as SinCos reduces it, and r rounded to double (relative error
-// 2^-53). Then, in double: Taylor kernels with truncation below 2^-53,
-// Q' = (cos' * h) / sin' and R' = Q' - W. The kernels stay within 2^-50 of
-// sin p and cos p, so Q' lies within 2^-47 of h*cos(p)/sin(p); the full
-// evaluation's Q (extended sine and cosine within 1 ulp (the C library's
-// within a few), two extended roundings) lies within 2^-58 of it. With the
-// roundings of R' and R, |R' - R| <= 2^-46 |Q'| + 2^-52 |R'|. The test below
-// allows 2^-44 |Q'| + 2^-50 |R'| + 2^-1000: when |R'| exceeds that, R has the
-// sign of R' and lies beyond 2^-1000, so its double is not zero; and
-// |R'| < 2^1020 keeps it below the double overflow. The full evaluation can
-// fail only for W = 0 (excluded: |p| > pi/4) and for that overflow.
-// Guarding h to [2^-900, 2^900] keeps every double here normal: |sin'| and
-// |cos'| are at least 2^-69 (the reduced r is never below 2^-68.3).
+// product of the significands rounded to 64 bits, ties to even), reduced as
+// SinCos reduces it (to 2^-55 here), and r rounded to double. Then, in
+// double: Taylor kernels with truncation below 2^-53 give s' and c' within
+// 2^-50 of sin p and cos p, and D' = c'*h - W*s'. With T = h*cos(p)/sin(p) - W
+// the exact residual, T*sin p = h*cos p - W*sin p, which D' approaches within
+// 2^-49 (|c'h| + |Ws'|) + 2^-52 |D'| + 2^-1073 (roundings, a subnormal W*s'
+// included). The full evaluation R lies within 2^-58 |h*cos p/sin p| of T
+// (extended sine and cosine within 1 ulp, the C library's within a few, and
+// two extended roundings before R). So where
+//   |D'| > 2^-44 (|c'h| + |Ws'|) + 2^-50 |D'| + 2^-1000,
+// R has the sign of D'/s' and |R| > 2^-1001 (its double is not zero), and
+// |D'| < 2^1020 |s'| keeps R below the double overflow. The full evaluation
+// fails only for W = 0 (excluded: |p| > pi/4) and by that overflow. Guarding h
+// to [2^-900, 2^900] keeps c'h normal and finite: |s'| and |c'| are at least
+// 2^-69 (the reduced r is never below 2^-68.3).
 constexpr double kSin3 = -1.0 / 6, kSin5 = 1.0 / 120, kSin7 = -1.0 / 5040, kSin9 = 1.0 / 362880,
                  kSin11 = -1.0 / 39916800, kSin13 = 1.0 / 6227020800, kSin15 = -1.0 / 1307674368000;
 constexpr double kCos4 = 1.0 / 24, kCos6 = -1.0 / 720, kCos8 = 1.0 / 40320, kCos10 = -1.0 / 3628800,
@@ -104,16 +105,17 @@ constexpr double kCos4 = 1.0 / 24, kCos6 = -1.0 / 720, kCos8 = 1.0 / 40320, kCos
     // pi/4 < |p| < 2^63, the range of the exact reduction.
     constexpr uint64_t kQuarterPiSignificand = 0xC90FDAA22168C235ull;
     if (lead > 62 || lead < -1 || (lead == -1 && m <= kQuarterPiSignificand)) return 0;
-    const sincos_detail::ReducedBits reduced = sincos_detail::ReduceBits(m, 63 - lead);
+    const sincos_detail::ReducedBits reduced = sincos_detail::ReduceBits<false>(m, 63 - lead);
 
     // r in double.
-    double r = static_cast<double>(static_cast<uint64_t>(reduced.product >> 64)) *
+    const double r = static_cast<double>(static_cast<uint64_t>(reduced.product >> 64)) *
                std::bit_cast<double>(static_cast<uint64_t>(1023 - 63 - reduced.scale) << 52);
-    const double z = r * r;
-    const double ks =
-        r + r * z * (kSin3 + z * (kSin5 + z * (kSin7 + z * (kSin9 + z * (kSin11 + z * (kSin13 + z * kSin15))))));
-    const double kc =
-        1 - z / 2 + z * z * (kCos4 + z * (kCos6 + z * (kCos8 + z * (kCos10 + z * (kCos12 + z * (kCos14 + z * kCos16))))));
+    // Estrin's scheme: short dependency chains.
+    const double z = r * r, z2 = z * z, z4 = z2 * z2;
+    const double ps = ((kSin3 + kSin5 * z) + (kSin7 + kSin9 * z) * z2) + ((kSin11 + kSin13 * z) + kSin15 * z2) * z4;
+    const double pc = ((kCos4 + kCos6 * z) + (kCos8 + kCos10 * z) * z2) + ((kCos12 + kCos14 * z) + kCos16 * z2) * z4;
+    const double ks = r + r * z * ps;
+    const double kc = (1 - z / 2) + z2 * pc;
     double sine, cosine;
     switch (reduced.quadrant) {
     case 0: sine = ks, cosine = kc; break;
@@ -128,11 +130,11 @@ constexpr double kCos4 = 1.0 / 24, kCos6 = -1.0 / 720, kCos8 = 1.0 / 40320, kCos
     }
     if ((wBits ^ lBits) >> 63) sine = -sine;
 
-    const double Q = (cosine * h) / sine;
-    const double R = Q - W;
-    const double bound = 0x1p-44 * std::fabs(Q) + 0x1p-50 * std::fabs(R) + 0x1p-1000;
-    if (!(std::fabs(R) > bound && std::fabs(R) < 0x1p1020)) return 0;
-    return R > 0 ? 1 : -1;
+    const double A = cosine * h, B = W * sine;
+    const double D = A - B;
+    const double bound = 0x1p-44 * (std::fabs(A) + std::fabs(B)) + 0x1p-50 * std::fabs(D) + 0x1p-1000;
+    if (!(std::fabs(D) > bound && std::fabs(D) < 0x1p1020 * std::fabs(sine))) return 0;
+    return (D > 0) == (sine > 0) ? 1 : -1;
 }
 
 // (t*pi)/L, in extended. It cannot fault: L != 0 is checked first, and

@@ -127,12 +127,21 @@ struct ReducedBits {
     unsigned quadrant;
 };
 
+//
+// Precise = false serves a sign test that needs r to about 2^-55 only: it
+// drops the last 64 bits of 2/pi (f is then within 2^-127, relative 2^-58) and
+// forms only the top 64 bits of the product with pi/2 (relative 2^-62); the
+// low 64 bits of product are then zero.
+template <bool Precise = true>
 [[gnu::always_inline]] inline ReducedBits ReduceBits(uint64_t m, int j) {
 
     // X = m * (2/pi * 2^256), five limbs, x[4] the most significant.
-    uint64_t x[5];
-    U128 t = static_cast<U128>(m) * kTwoOverPi[3];
-    x[0] = static_cast<uint64_t>(t);
+    uint64_t x[5] = {};
+    U128 t = 0;
+    if constexpr (Precise) {
+        t = static_cast<U128>(m) * kTwoOverPi[3];
+        x[0] = static_cast<uint64_t>(t);
+    }
     t = static_cast<U128>(m) * kTwoOverPi[2] + (t >> 64);
     x[1] = static_cast<uint64_t>(t);
     t = static_cast<U128>(m) * kTwoOverPi[1] + (t >> 64);
@@ -183,15 +192,22 @@ struct ReducedBits {
 
     // The top 128 bits of top * (pi/2 * 2^127).
     const auto t1 = static_cast<uint64_t>(top >> 64), t0 = static_cast<uint64_t>(top);
-    const U128 ll = static_cast<U128>(t0) * kHalfPi[1];
-    const U128 lh = static_cast<U128>(t0) * kHalfPi[0];
-    const U128 hl = static_cast<U128>(t1) * kHalfPi[1];
-    const U128 hh = static_cast<U128>(t1) * kHalfPi[0];
-    const U128 mid = (ll >> 64) + static_cast<uint64_t>(lh) + static_cast<uint64_t>(hl);
-    U128 product = hh + (lh >> 64) + (hl >> 64) + (mid >> 64);  // in [2^126, 2^128)
+    U128 product;
+    uint64_t below = 0;  // the bit after product, for the shift
+    if constexpr (Precise) {
+        const U128 ll = static_cast<U128>(t0) * kHalfPi[1];
+        const U128 lh = static_cast<U128>(t0) * kHalfPi[0];
+        const U128 hl = static_cast<U128>(t1) * kHalfPi[1];
+        const U128 hh = static_cast<U128>(t1) * kHalfPi[0];
+        const U128 mid = (ll >> 64) + static_cast<uint64_t>(lh) + static_cast<uint64_t>(hl);
+        product = hh + (lh >> 64) + (hl >> 64) + (mid >> 64);  // in [2^126, 2^128)
+        below = static_cast<uint64_t>(mid) >> 63;
+    } else {
+        product = (static_cast<U128>(t1) * kHalfPi[0]) >> 64 << 64;
+    }
     int shift = 0;
     if (!(product >> 127)) {
-        product = (product << 1) | (static_cast<uint64_t>(mid) >> 63);
+        product = (product << 1) | below;
         shift = 1;
     }
     return {product, zeros + shift, negative, static_cast<unsigned>(n & 3)};
