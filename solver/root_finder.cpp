@@ -333,6 +333,8 @@ RootTrace& Reset(RootTrace* trace, RootTrace& local) {
 
 double Residual(double W, double h, double L) { return ResidualWith<OwnFunctions>(W, h, L); }
 
+int CertainResidualSign(double W, double h, double L) { return FastSign(W, h, L); }
+
 double Residual(double W, double h, double L, SineCosine functions) {
     return functions == SineCosine::Own ? ResidualWith<OwnFunctions>(W, h, L)
                                         : ResidualWith<CLibraryFunctions>(W, h, L);

@@ -61,6 +61,14 @@ enum class SineCosine { Own, CLibrary };
 double Residual(double W, double h, double L);
 double Residual(double W, double h, double L, SineCosine functions);
 
+// The sign of Residual(W, h, L), where a double-precision evaluation with a
+// proven error bound settles it: 1 for a positive residual, -1 for a negative
+// one, 0 where it is not settled (near a root, or outside the range the bound
+// covers) and the residual must be evaluated in full. Where it answers 1 or
+// -1, Residual (with either sine and cosine) does not fail and its double has
+// that sign. The engine's sign tests use it.
+int CertainResidualSign(double W, double h, double L);
+
 // Root k >= 1 of W = h*ctg(W*L). Pure: depends on k, h and L alone.
 //
 // The engine: the same steps and results as FindRootLiteral with the same sine

@@ -140,6 +140,58 @@ TEST_F(EngineAgreementTest, EngineSkipsTheRepeatedEvaluations) {
     EXPECT_GT(literal.trace.residuals, 1000);
 }
 
+TEST_F(EngineAgreementTest, CertainSignIsTheSignOfTheFullResidual) {
+    // Where the double-precision sign test answers, the full residual (either
+    // sine and cosine) has that sign and does not fail: at random points of
+    // wide range, and at points within a few thousand ulps of roots, where the
+    // residual is smallest next to its terms.
+    std::mt19937_64 gen(99);
+    std::uniform_real_distribution<double> exponent(-9, 9), unit(0, 1);
+    int answered = 0, unsettled = 0;
+    auto check = [&](double W, double h, double L) {
+        const int sign = CertainResidualSign(W, h, L);
+        if (sign == 0) {
+            ++unsettled;
+            return;
+        }
+        ++answered;
+        for (const SineCosine functions : {SineCosine::Own, SineCosine::CLibrary}) {
+            double r = 0;
+            ASSERT_NO_THROW(r = Residual(W, h, L, functions)) << Describe(0, h, L) << " W=" << W;
+            ASSERT_EQ(sign, r > 0 ? 1 : -1) << Describe(0, h, L) << " W=" << W << " residual " << r;
+            ASSERT_NE(r, 0);
+        }
+    };
+    for (int i = 0; i < 20000 && !HasFailure(); ++i) {
+        const double h = std::pow(10.0, exponent(gen)), L = std::pow(10.0, exponent(gen));
+        check(std::pow(10.0, exponent(gen)) * (gen() % 8 == 0 ? -1 : 1), gen() % 8 == 0 ? -h : h, L);
+        // Near a root of a random branch.
+        const auto k = static_cast<int32_t>(std::pow(10.0, 5 * unit(gen)));  // log-uniform over [1, 1e5]
+        RootResult root;
+        try {
+            root = FindRoot(k, h, L);
+        } catch (const Failure&) {
+            continue;
+        }
+        // The root and its neighbours up to 3 ulps away, and a point up to
+        // 4096 ulps away.
+        double W = root.root;
+        for (int s = 0; s < 3; ++s) W = std::nextafter(W, 0.0);
+        for (int s = 0; s < 7; ++s, W = std::nextafter(W, 1e300)) check(W, h, L);
+        W = root.root;
+        const int ulps = static_cast<int>(std::pow(2.0, 12 * unit(gen)));
+        const double away = gen() % 2 ? 0.0 : 1e300;
+        for (int s = 0; s < ulps; ++s) W = std::nextafter(W, away);
+        check(W, h, L);
+        // Relative distances 2^-30 to 2^-60 (far below one ulp where the
+        // tolerance, not the doubles, limits a tiny root).
+        check(root.root * (1 + (unit(gen) - 0.5) * std::ldexp(1.0, -30 - static_cast<int>(gen() % 31))), h, L);
+    }
+    // Both answers and refusals occur: the test exercises both ways.
+    EXPECT_GT(answered, 10000);
+    EXPECT_GT(unsettled, 100);
+}
+
 TEST_F(EngineAgreementTest, OwnSineCosineKeepsTheRootsOfTheCLibrary) {
     // The root depends only on the signs of residuals, far from their last
     // bits; the errors differ by the two libraries' sin/cos errors (each a
