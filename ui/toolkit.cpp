@@ -444,6 +444,7 @@ void TextPanel::Batch::Show() {
     // Drawn now, without a trip through the event loop: the run goes on as one
     // handler, and the input that arrives meanwhile waits for its end.
     panel_.repaint();
+    panel_.verticalScrollBar()->repaint();
 }
 
 // ---- Push button.
