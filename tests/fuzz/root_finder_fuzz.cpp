@@ -1,0 +1,84 @@
+// The root finder's engine against the literal algorithm on arbitrary h, L
+// and k: 8 bytes h, 8 bytes L (any finite doubles, the values a field can
+// hold once stored), 4 bytes k (taken as 1 + its value modulo 2^20), a byte
+// choosing the sine and cosine. Both must give the same root, absolute error
+// and relative error bit for bit, or fail with the same failure and message.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <typeinfo>
+
+#include "failure.h"
+#include "fp_env.h"
+#include "root_finder.h"
+#include "text_rules.h"
+
+namespace {
+
+using namespace ctg::fuzz;
+
+struct Outcome {
+    std::optional<ctg::RootResult> result;
+    std::string failure;  // type and message
+};
+
+template <typename F>
+Outcome Run(F&& f) {
+    Outcome o;
+    try {
+        o.result = f();
+    } catch (const ctg::Failure& e) {
+        o.failure = std::string(typeid(e).name()) + ": " + e.what();
+    }
+    if (!ctg::FloatingPointEnvironmentIsSet()) Fail("the root finder left the floating-point environment changed");
+    return o;
+}
+
+std::string Describe(const Outcome& o) {
+    if (!o.result) return "failure " + o.failure;
+    const ctg::RootResult& r = *o.result;
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "root %a, absolute error %a, relative error %La", r.root, r.absoluteError,
+                  r.relativeError);
+    return buf;
+}
+
+bool Same(const Outcome& a, const Outcome& b) {
+    if (a.result.has_value() != b.result.has_value()) return false;
+    if (!a.result) return a.failure == b.failure;
+    return std::memcmp(&a.result->root, &b.result->root, 8) == 0 &&
+           std::memcmp(&a.result->absoluteError, &b.result->absoluteError, 8) == 0 &&
+           std::memcmp(&a.result->relativeError, &b.result->relativeError, 10) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ctg::SetFloatingPointEnvironment();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 20) return 0;
+    double h, L;
+    uint32_t kBits;
+    std::memcpy(&h, data, 8);
+    std::memcpy(&L, data + 8, 8);
+    std::memcpy(&kBits, data + 16, 4);
+    if (!std::isfinite(h) || !std::isfinite(L)) return 0;
+    const int32_t k = 1 + static_cast<int32_t>(kBits % (1u << 20));
+    const ctg::SineCosine functions =
+        (size > 20 && (data[20] & 1)) ? ctg::SineCosine::CLibrary : ctg::SineCosine::Own;
+    const Outcome engine = Run([&] { return ctg::FindRoot(k, h, L, functions); });
+    const Outcome literal = Run([&] { return ctg::FindRootLiteral(k, h, L, functions); });
+    if (!Same(engine, literal)) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "k=%d h=%a L=%a %s sine and cosine: ", k, h, L,
+                      functions == ctg::SineCosine::Own ? "own" : "C library");
+        Fail(std::string(buf) + "FindRoot gave " + Describe(engine) + ", FindRootLiteral " + Describe(literal));
+    }
+    return 0;
+}
