@@ -150,9 +150,15 @@ int32_t StepCount(double delta) {
     const Extended q = static_cast<Extended>(delta) / BisectionTolerance;
     if (q < 0) ThrowInvalidOperation();    // logarithm of a negative number
     if (q == 0) ThrowDivisionByZero();     // ln 0
-    const Extended ratio = std::log(q) / std::log(static_cast<Extended>(2));
-    // The rounding mode is to nearest, so nearbyint rounds halves to even.
-    return static_cast<int32_t>(std::nearbyint(ratio));
+    // ln 2 is the same value every time; the first call (on a thread with the
+    // floating-point environment set, as every computing thread has) forms it.
+    static const Extended kLn2 = std::log(static_cast<Extended>(2));
+    const Extended ratio = std::log(q) / kLn2;
+    // To the nearest integer, halves to even: |ratio| < 2^62, so adding and
+    // subtracting 1.5 * 2^63 (whose ulp is 1) rounds it in the current mode,
+    // which is to nearest.
+    constexpr Extended kRound = 0x1.8p63L;
+    return static_cast<int32_t>((ratio + kRound) - kRound);
 }
 
 bool Same(double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); }
@@ -238,12 +244,15 @@ RootResult Engine(int32_t k, double h, double L, RootTrace& tr) {
         bool haveValue = false;  // value holds the residual itself
         double value = 0;
     };
-    auto full = [&](double W) {
+    // The sign test inline (it keeps the extended values of the loop in x87
+    // registers: it computes in integer and double registers only), the full
+    // residual out of line.
+    auto full = [&](double W) __attribute__((noinline)) {
         ++tr.fullResiduals;
         const double value = ResidualWith<Functions>(W, h, L);
         return Point{value > 0, true, value};
     };
-    auto evaluate = [&](double W) {
+    auto evaluate = [&](double W) __attribute__((always_inline)) {
         ++tr.residuals;
         const int sign = FastSign(W, h, L);
         return sign != 0 ? Point{sign > 0, false, 0} : full(W);
