@@ -1,6 +1,7 @@
 // What the window adds to a long calculation: K = 100000 roots computed by the
 // calculate command into the three real panels, against the same roots
-// computed without any panel. The run ends with the ratio of the two.
+// computed without any panel (the roots alone, and the roots with their report
+// lines made and dropped). The run ends with the ratios.
 //
 //   QT_QPA_PLATFORM=offscreen calculate_bench
 #include <benchmark/benchmark.h>
@@ -29,6 +30,24 @@ void BM_RootsWithoutPanels(benchmark::State& state) {
             ctg::RootResult r = ctg::FindRoot(k, kH, kL);
             benchmark::DoNotOptimize(r);
         }
+    }
+    state.SetItemsProcessed(state.iterations() * kRoots);
+}
+
+// A panel that keeps nothing: the report engine's lines are made and dropped.
+class DiscardingPanel final : public ctg::PanelText {
+public:
+    void AppendLine(std::string_view line) override { benchmark::DoNotOptimize(line.data()); }
+    std::string Text() const override { return {}; }
+};
+
+// The roots and their report lines, without any panel to hold them.
+void BM_RootsAndLinesWithoutPanels(benchmark::State& state) {
+    for (auto _ : state) {
+        DiscardingPanel memo1, memo2, memo3;
+        const ctg::ReportPanels panels{memo1, memo2, memo3};
+        ctg::AppendHeaderLines(panels, kH, kL);
+        ctg::AppendRootLoop(panels, kH, kL, kRoots);
     }
     state.SetItemsProcessed(state.iterations() * kRoots);
 }
@@ -77,6 +96,7 @@ void BM_CalculateIntoPanelsShowingProgress(benchmark::State& state) { CalculateI
 void BM_CalculateIntoPanelsAndFile(benchmark::State& state) { CalculateIntoPanels(state, false, true); }
 
 BENCHMARK(BM_RootsWithoutPanels)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RootsAndLinesWithoutPanels)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReportIntoStringPanels)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CalculateIntoPanels)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CalculateIntoPanelsShowingProgress)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -108,10 +128,13 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto bare = reporter.seconds.find("BM_RootsWithoutPanels/iterations:3");
-    for (const auto& [name, time] : reporter.seconds) {
-        if (bare == reporter.seconds.end() || name == bare->first) continue;
-        std::printf("%s / roots without panels: %.3f\n", name.c_str(), time / bare->second);
+    for (const char* base : {"BM_RootsWithoutPanels/iterations:3", "BM_RootsAndLinesWithoutPanels/iterations:3"}) {
+        const auto bare = reporter.seconds.find(base);
+        if (bare == reporter.seconds.end()) continue;
+        for (const auto& [name, time] : reporter.seconds) {
+            if (name.find("IntoPanels") == std::string::npos) continue;
+            std::printf("%s / %s: %.3f\n", name.c_str(), base, time / bare->second);
+        }
     }
     std::system((std::string("rm -rf ") + tmpl).c_str());
     return 0;
