@@ -91,11 +91,13 @@ constexpr double kCos4 = 1.0 / 24, kCos6 = -1.0 / 720, kCos8 = 1.0 / 40320, kCos
     constexpr uint64_t kHidden = uint64_t{1} << 52, kFraction = kHidden - 1;
     const sincos_detail::U128 exact =
         static_cast<sincos_detail::U128>((wBits & kFraction) | kHidden) * ((lBits & kFraction) | kHidden);
-    const int drop = (exact >> 105) ? 42 : 41;  // exact is in [2^104, 2^106)
-    uint64_t m = static_cast<uint64_t>(exact >> drop);
-    const sincos_detail::U128 rest = exact & ((sincos_detail::U128{1} << drop) - 1);
-    const sincos_detail::U128 half = sincos_detail::U128{1} << (drop - 1);
-    int lead = (wExponent - 1023) + (lExponent - 1023) + drop - 41;
+    // exact is in [2^104, 2^106): normalize it to [2^105, 2^106).
+    const bool high = static_cast<bool>(exact >> 105);
+    const sincos_detail::U128 normal = high ? exact : exact << 1;
+    uint64_t m = static_cast<uint64_t>(normal >> 42);
+    const uint64_t rest = static_cast<uint64_t>(normal) & ((uint64_t{1} << 42) - 1);
+    constexpr uint64_t half = uint64_t{1} << 41;
+    int lead = (wExponent - 1023) + (lExponent - 1023) + (high ? 1 : 0);
     if (rest > half || (rest == half && (m & 1))) {
         if (++m == 0) {
             m = uint64_t{1} << 63;

@@ -152,10 +152,19 @@ template <bool Precise = true>
 
     // The binary point lies after bit 256 + j: the integer part is x[4] >> j,
     // the 192-bit fraction window (w2 w1 w0) the bits below it.
-    uint64_t n = static_cast<uint64_t>(static_cast<U128>(x[4]) >> j);
-    uint64_t w2 = static_cast<uint64_t>(((static_cast<U128>(x[4]) << 64) | x[3]) >> j);
-    U128 w10 = (static_cast<U128>(static_cast<uint64_t>(((static_cast<U128>(x[3]) << 64) | x[2]) >> j)) << 64) |
-               static_cast<uint64_t>(((static_cast<U128>(x[2]) << 64) | x[1]) >> j);
+    uint64_t n, w2;
+    U128 w10;
+    if (Precise || j == 64) {
+        n = static_cast<uint64_t>(static_cast<U128>(x[4]) >> j);
+        w2 = static_cast<uint64_t>(((static_cast<U128>(x[4]) << 64) | x[3]) >> j);
+        w10 = (static_cast<U128>(static_cast<uint64_t>(((static_cast<U128>(x[3]) << 64) | x[2]) >> j)) << 64) |
+              static_cast<uint64_t>(((static_cast<U128>(x[2]) << 64) | x[1]) >> j);
+    } else {
+        // 1 <= j <= 63: plain 64-bit shifts.
+        n = x[4] >> j;
+        w2 = (x[4] << (64 - j)) | (x[3] >> j);
+        w10 = (static_cast<U128>((x[3] << (64 - j)) | (x[2] >> j)) << 64) | ((x[2] << (64 - j)) | (x[1] >> j));
+    }
 
     // Round to the nearest N: a fraction of one half or more counts from N + 1
     // down, as 2^192 minus the window.
