@@ -12,6 +12,17 @@
 
 namespace {
 
+// While the application connects to the display, a failure to connect ends
+// the program with a message and an exit status instead of an abort.
+void StartupMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "ctgroots: the window cannot be opened on this display. "
+                             "The command-line program ctgroots-cli needs no display.\n");
+        std::_Exit(2);
+    }
+}
+
 bool HasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         const char* value = std::getenv(name);
@@ -34,7 +45,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    const QtMessageHandler previous = qInstallMessageHandler(StartupMessage);
     QApplication application(argc, argv);
+    qInstallMessageHandler(previous);
     // QApplication loads platform plugins and libraries whose start-up code
     // could leave the x87 control word changed: set the environment again.
     ctg::SetFloatingPointEnvironment();
