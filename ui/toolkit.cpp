@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdio>
 #include <exception>
+#include <limits>
 
 #include "encoding.h"
 
@@ -237,6 +238,7 @@ TextField::TextField(QWidget* parent, const QRect& geometry) : QLineEdit(parent)
     setGeometry(geometry);
     // Every typed character comes as a key press, so that it meets the filter.
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    setMaxLength(std::numeric_limits<int>::max());  // no limit of its own
     SetColours(palette().color(QPalette::Text), palette().color(QPalette::Base));
 }
 

@@ -181,6 +181,13 @@ TEST_F(WindowTest, ControlKeysAreRefusedAndTheContextMenuEditsUnfiltered) {
     Press(Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(form->Edit1->text(), "127x,-1");
     EXPECT_TRUE(ReportIsEmpty(*form));
+
+    // The field sets no length limit of its own.
+    const QString longText(40000, u'1');
+    QApplication::clipboard()->setText(longText);
+    form->Edit1->selectAll();
+    Press(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(form->Edit1->text(), longText);
 }
 
 TEST_F(WindowTest, AnyChangeOfAFieldEmptiesThePanelsAndLabel5AndNoOtherKeyDoes) {
