@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "failure.h"
+#include "fp_env.h"
 #include "report.h"
 #include "root_finder.h"
 #include "window_fixture.h"
@@ -37,6 +38,7 @@ TEST_F(WindowTest, ButtonRunsTheReportIntoThePanelsAndTheFileAsTheEngineWritesIt
     form->Memo2->show();
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     ASSERT_TRUE(failures.empty()) << failures[0].text.toStdString();
+    EXPECT_TRUE(ctg::FloatingPointEnvironmentIsSet());  // nothing in Qt's event handling touched it
 
     EnginePanels expected;
     EngineRun(expected, 0.5, 2, 50);
