@@ -59,10 +59,9 @@ template <class Functions>
 // would give a positive double, -1 only where it would give a negative one,
 // and in both cases only where the full evaluation cannot fail.
 //
-// p = W*L is formed exactly as the extended product does it (the 106-bit
-// product of the significands rounded to 64 bits, ties to even), reduced as
-// SinCos reduces it (to 2^-55 here), and r rounded to double. Then, in
-// double: Taylor kernels with truncation below 2^-53 give s' and c' within
+// p = W*L is formed as the full evaluation forms it, reduced to r within a
+// relative 2^-57 (below), and r rounded to double. Then, in double: Taylor
+// kernels with truncation below 2^-53 give s' and c' within
 // 2^-50 of sin p and cos p, and D' = c'*h - W*s'. With T = h*cos(p)/sin(p) - W
 // the exact residual, T*sin p = h*cos p - W*sin p, which D' approaches within
 // 2^-49 (|c'h| + |Ws'|) + 2^-52 |D'| + 2^-1073 (roundings, a subnormal W*s'
@@ -72,46 +71,42 @@ template <class Functions>
 //   |D'| > 2^-44 (|c'h| + |Ws'|) + 2^-50 |D'| + 2^-1000,
 // R has the sign of D'/s' and |R| > 2^-1001 (its double is not zero), and
 // |D'| < 2^1020 |s'| keeps R below the double overflow. The full evaluation
-// fails only for W = 0 (excluded: |p| > pi/4) and by that overflow. Guarding h
-// to [2^-900, 2^900] keeps c'h normal and finite: |s'| and |c'| are at least
-// 2^-69 (the reduced r is never below 2^-68.3).
+// fails only for W = 0 (excluded: |r| >= 2^-32) and by that overflow. Guarding
+// h to [2^-900, 2^900] keeps c'h normal and finite: |s'| and |c'| are at least
+// 2^-33.
 constexpr double kSin3 = -1.0 / 6, kSin5 = 1.0 / 120, kSin7 = -1.0 / 5040, kSin9 = 1.0 / 362880,
                  kSin11 = -1.0 / 39916800, kSin13 = 1.0 / 6227020800, kSin15 = -1.0 / 1307674368000;
 constexpr double kCos4 = 1.0 / 24, kCos6 = -1.0 / 720, kCos8 = 1.0 / 40320, kCos10 = -1.0 / 3628800,
                  kCos12 = 1.0 / 479001600, kCos14 = -1.0 / 87178291200, kCos16 = 1.0 / 20922789888000;
 
+// Cody and Waite's reduction for the sign test: pi/2 = P1 + P2 + P3 + (less
+// than 2^-126), P1 and P2 of 30 significant bits, P3 of 64.
+constexpr Extended kTwoOverPi = 0xA2F9836E4E44152Ap-64L;  // nearest to 2/pi
+constexpr Extended kP1 = 0xC90FDAA400000000p-63L;          // lowest bit 2^-29
+constexpr Extended kP2 = -0xEF4B9EE400000000p-94L;         // |P2| < 2^-30, lowest bit 2^-60
+constexpr Extended kP3 = -0xCECE675D1FC8F8CCp-125L;        // |P3| < 2^-61
+
 [[gnu::always_inline]] inline int FastSign(double W, double h, double L) {
-    const uint64_t wBits = std::bit_cast<uint64_t>(W), lBits = std::bit_cast<uint64_t>(L);
-    const int wExponent = static_cast<int>((wBits >> 52) & 0x7FF), lExponent = static_cast<int>((lBits >> 52) & 0x7FF);
-    // Zero and subnormal W or L (and the impossible non-finite ones) go the full way.
-    if (wExponent == 0 || lExponent == 0 || wExponent == 0x7FF || lExponent == 0x7FF) return 0;
     if (!(std::fabs(h) >= 0x1p-900 && std::fabs(h) <= 0x1p900)) return 0;
 
-    // |p| = m * 2^(lead - 63), m rounded from the exact product, ties to even.
-    constexpr uint64_t kHidden = uint64_t{1} << 52, kFraction = kHidden - 1;
-    const sincos_detail::U128 exact =
-        static_cast<sincos_detail::U128>((wBits & kFraction) | kHidden) * ((lBits & kFraction) | kHidden);
-    // exact is in [2^104, 2^106): normalize it to [2^105, 2^106).
-    const bool high = static_cast<bool>(exact >> 105);
-    const sincos_detail::U128 normal = high ? exact : exact << 1;
-    uint64_t m = static_cast<uint64_t>(normal >> 42);
-    const uint64_t rest = static_cast<uint64_t>(normal) & ((uint64_t{1} << 42) - 1);
-    constexpr uint64_t half = uint64_t{1} << 41;
-    int lead = (wExponent - 1023) + (lExponent - 1023) + (high ? 1 : 0);
-    if (rest > half || (rest == half && (m & 1))) {
-        if (++m == 0) {
-            m = uint64_t{1} << 63;
-            ++lead;
-        }
-    }
-    // pi/4 < |p| < 2^63, the range of the exact reduction.
-    constexpr uint64_t kQuarterPiSignificand = 0xC90FDAA22168C235ull;
-    if (lead > 62 || lead < -1 || (lead == -1 && m <= kQuarterPiSignificand)) return 0;
-    const sincos_detail::ReducedBits reduced = sincos_detail::ReduceBits<false>(m, 63 - lead);
+    // The same p as the full evaluation, reduced: for a = |p| < 2^33, N < 2^33
+    // is an integer (rounded from a*2/pi; any integer would do), so N*P1 and
+    // N*P2 are exact (34 + 30 bits), t1 = a - N*P1 is exact (both on the grid
+    // of ulp(a), |t1| < 2^64 ulp(a)) and so is t2 = t1 - N*P2 (on the grid of
+    // min(ulp(a), 2^-60) >= 2^-64, |t2| < 0.79). t3 = t2 - N*P3 then carries
+    // the roundings of N*P3 and of itself and the tail of pi/2:
+    // |r - t3| <= 2^-65 |t3| + 2^-90. Where |t3| >= 2^-32 that is a relative
+    // 2^-57; smaller t3 go the full way.
+    const Extended p = static_cast<Extended>(W) * L;
+    const Extended a = std::fabs(p);
+    if (!(a < 0x1p33L)) return 0;
+    constexpr Extended kRound = 0x1.8p63L;
+    const Extended N = (a * kTwoOverPi + kRound) - kRound;
+    const Extended t3 = ((a - N * kP1) - N * kP2) - N * kP3;
+    const double r = static_cast<double>(t3);
+    if (!(std::fabs(r) >= 0x1p-32)) return 0;
+    const auto quadrant = static_cast<unsigned>(static_cast<int64_t>(static_cast<double>(N)) & 3);
 
-    // r in double.
-    const double r = static_cast<double>(static_cast<uint64_t>(reduced.product >> 64)) *
-               std::bit_cast<double>(static_cast<uint64_t>(1023 - 63 - reduced.scale) << 52);
     // Estrin's scheme: short dependency chains.
     const double z = r * r, z2 = z * z, z4 = z2 * z2;
     const double ps = ((kSin3 + kSin5 * z) + (kSin7 + kSin9 * z) * z2) + ((kSin11 + kSin13 * z) + kSin15 * z2) * z4;
@@ -119,18 +114,13 @@ constexpr double kCos4 = 1.0 / 24, kCos6 = -1.0 / 720, kCos8 = 1.0 / 40320, kCos
     const double ks = r + r * z * ps;
     const double kc = (1 - z / 2) + z2 * pc;
     double sine, cosine;
-    switch (reduced.quadrant) {
+    switch (quadrant) {
     case 0: sine = ks, cosine = kc; break;
     case 1: sine = kc, cosine = -ks; break;
     case 2: sine = -ks, cosine = -kc; break;
     default: sine = -kc, cosine = ks; break;
     }
-    // r's sign, then p's: sin is odd, cos even.
-    if (reduced.negative) {
-        if (reduced.quadrant & 1) cosine = -cosine;
-        else sine = -sine;
-    }
-    if ((wBits ^ lBits) >> 63) sine = -sine;
+    if (p < 0) sine = -sine;  // sin is odd, cos even
 
     const double A = cosine * h, B = W * sine;
     const double D = A - B;

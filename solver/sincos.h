@@ -127,21 +127,12 @@ struct ReducedBits {
     unsigned quadrant;
 };
 
-//
-// Precise = false serves a sign test that needs r to about 2^-55 only: it
-// drops the last 64 bits of 2/pi (f is then within 2^-127, relative 2^-58) and
-// forms only the top 64 bits of the product with pi/2 (relative 2^-62); the
-// low 64 bits of product are then zero.
-template <bool Precise = true>
 [[gnu::always_inline]] inline ReducedBits ReduceBits(uint64_t m, int j) {
 
     // X = m * (2/pi * 2^256), five limbs, x[4] the most significant.
-    uint64_t x[5] = {};
-    U128 t = 0;
-    if constexpr (Precise) {
-        t = static_cast<U128>(m) * kTwoOverPi[3];
-        x[0] = static_cast<uint64_t>(t);
-    }
+    uint64_t x[5];
+    U128 t = static_cast<U128>(m) * kTwoOverPi[3];
+    x[0] = static_cast<uint64_t>(t);
     t = static_cast<U128>(m) * kTwoOverPi[2] + (t >> 64);
     x[1] = static_cast<uint64_t>(t);
     t = static_cast<U128>(m) * kTwoOverPi[1] + (t >> 64);
@@ -152,19 +143,10 @@ template <bool Precise = true>
 
     // The binary point lies after bit 256 + j: the integer part is x[4] >> j,
     // the 192-bit fraction window (w2 w1 w0) the bits below it.
-    uint64_t n, w2;
-    U128 w10;
-    if (Precise || j == 64) {
-        n = static_cast<uint64_t>(static_cast<U128>(x[4]) >> j);
-        w2 = static_cast<uint64_t>(((static_cast<U128>(x[4]) << 64) | x[3]) >> j);
-        w10 = (static_cast<U128>(static_cast<uint64_t>(((static_cast<U128>(x[3]) << 64) | x[2]) >> j)) << 64) |
-              static_cast<uint64_t>(((static_cast<U128>(x[2]) << 64) | x[1]) >> j);
-    } else {
-        // 1 <= j <= 63: plain 64-bit shifts.
-        n = x[4] >> j;
-        w2 = (x[4] << (64 - j)) | (x[3] >> j);
-        w10 = (static_cast<U128>((x[3] << (64 - j)) | (x[2] >> j)) << 64) | ((x[2] << (64 - j)) | (x[1] >> j));
-    }
+    uint64_t n = static_cast<uint64_t>(static_cast<U128>(x[4]) >> j);
+    uint64_t w2 = static_cast<uint64_t>(((static_cast<U128>(x[4]) << 64) | x[3]) >> j);
+    U128 w10 = (static_cast<U128>(static_cast<uint64_t>(((static_cast<U128>(x[3]) << 64) | x[2]) >> j)) << 64) |
+               static_cast<uint64_t>(((static_cast<U128>(x[2]) << 64) | x[1]) >> j);
 
     // Round to the nearest N: a fraction of one half or more counts from N + 1
     // down, as 2^192 minus the window.
@@ -201,22 +183,15 @@ template <bool Precise = true>
 
     // The top 128 bits of top * (pi/2 * 2^127).
     const auto t1 = static_cast<uint64_t>(top >> 64), t0 = static_cast<uint64_t>(top);
-    U128 product;
-    uint64_t below = 0;  // the bit after product, for the shift
-    if constexpr (Precise) {
-        const U128 ll = static_cast<U128>(t0) * kHalfPi[1];
-        const U128 lh = static_cast<U128>(t0) * kHalfPi[0];
-        const U128 hl = static_cast<U128>(t1) * kHalfPi[1];
-        const U128 hh = static_cast<U128>(t1) * kHalfPi[0];
-        const U128 mid = (ll >> 64) + static_cast<uint64_t>(lh) + static_cast<uint64_t>(hl);
-        product = hh + (lh >> 64) + (hl >> 64) + (mid >> 64);  // in [2^126, 2^128)
-        below = static_cast<uint64_t>(mid) >> 63;
-    } else {
-        product = (static_cast<U128>(t1) * kHalfPi[0]) >> 64 << 64;
-    }
+    const U128 ll = static_cast<U128>(t0) * kHalfPi[1];
+    const U128 lh = static_cast<U128>(t0) * kHalfPi[0];
+    const U128 hl = static_cast<U128>(t1) * kHalfPi[1];
+    const U128 hh = static_cast<U128>(t1) * kHalfPi[0];
+    const U128 mid = (ll >> 64) + static_cast<uint64_t>(lh) + static_cast<uint64_t>(hl);
+    U128 product = hh + (lh >> 64) + (hl >> 64) + (mid >> 64);  // in [2^126, 2^128)
     int shift = 0;
     if (!(product >> 127)) {
-        product = (product << 1) | below;
+        product = (product << 1) | (static_cast<uint64_t>(mid) >> 63);
         shift = 1;
     }
     return {product, zeros + shift, negative, static_cast<unsigned>(n & 3)};
@@ -243,15 +218,19 @@ template <bool Precise = true>
 // |lo| < 2^-62 |hi|.
 //
 // sin: hi + (hi*z*S(z) + lo*(1 - z/2)) with z = hi^2. The bracket is at most
-// 0.11 of the result and carries a few roundings of its own, so the final
-// addition's half ulp dominates: the error stays below 0.8 ulp.
+// 0.12 of the result and carries a few roundings of its own (about 0.3 ulp of
+// the result at worst), next to the final addition's half ulp.
 //
 // cos: 1 - z/2 + z^2*C(z) - lo*hi. Near pi/4, z/2 is 0.31 and the result 0.71,
 // so the rounding of z alone would cost a quarter ulp and that of 1 - z/2
 // another half: z is therefore formed exactly as zh + zl (Dekker's product
 // with a 32-bit split), 1 - zh/2 with its exact rounding error (Fast2Sum, as
 // 1 >= zh/2), and every small term is added to that error before the one
-// final rounding. The error stays below 0.6 ulp.
+// final rounding.
+//
+// Measured over 10^7 arguments against a quad-precision reference
+// (bench/solver/sincos_accuracy), the largest error of sin p or cos p is
+// 0.86 ulp.
 [[gnu::always_inline]] inline SinCosResult Kernels(Extended hi, Extended lo) {
     const Extended z = hi * hi;
     const Extended z2 = z * z;

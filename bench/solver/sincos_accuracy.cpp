@@ -78,7 +78,7 @@ void Work(int64_t perFamily, uint64_t seed, Worst* worst) {
             if (p < ctg::kSinCosReductionBound) worst[2].Add(p);
     }
     std::uniform_real_distribution<double> exponent(-6, 6), kExponent(0, 6);
-    for (int64_t i = 0; i < perFamily; i += 3) {
+    while (worst[3].count < perFamily) {
         const double h = std::pow(10.0, exponent(gen)), L = std::pow(10.0, exponent(gen));
         const auto k = static_cast<int32_t>(std::pow(10.0, kExponent(gen)));
         try {
