@@ -1,4 +1,4 @@
-// engine_sweep [count]: the large agreement sweep of the engine, on every
+// engine_sweep [count [K]]: the large agreement sweep of the engine, on every
 // processor. For `count` random (h, L, k) (default 200000; h and L log-uniform
 // over [1e-6, 1e6], k log-uniform over [1, 10^6]) and the extreme and failure
 // rows of the worked examples:
@@ -9,6 +9,9 @@
 //     same roots and failures, and absolute errors within
 //       2^-51 |d| + 2^-59 (|W| + |d|),
 //     the tolerance the tests state (its largest use is printed).
+// Then, for h = L = 1, the first K roots (default 10^6) of FindRoot against
+// those of FindRootLiteral with the C library's sine and cosine (the literal
+// reference of the programs), bit for bit.
 // Exits with 1 on any disagreement.
 #include <algorithm>
 #include <atomic>
@@ -128,6 +131,7 @@ void Check(const Case& c, Tally& t) {
 int main(int argc, char** argv) {
     ctg::SetFloatingPointEnvironment();
     const int64_t count = argc > 1 ? std::atoll(argv[1]) : 200000;
+    const int32_t firstK = argc > 2 ? static_cast<int32_t>(std::atoll(argv[2])) : 1000000;
     std::vector<Case> cases = {
         {1, 1, 1}, {2, 1, 1}, {1000, 1, 1}, {1, 2, 0.5}, {1, 1e300, 1}, {1, 1e-300, 1}, {1, 1e-40, 1},
         {1, 1, 1e300}, {1, 1, 0.0}, {1, 1, -0.0}, {1, 0, 1}, {1, -1, 1}, {1, 1, -1}, {1, 0, -1},
@@ -177,5 +181,21 @@ int main(int argc, char** argv) {
     for (const auto& [message, n] : all.failures)
         std::printf("  failure \"%s\": %lld cases\n", message.c_str(), static_cast<long long>(n));
     for (const std::string& e : all.examples) std::printf("  %s\n", e.c_str());
-    return all.mismatches + all.rootChanges + all.outOfTolerance == 0 ? 0 : 1;
+
+    // The first K roots of h = L = 1.
+    std::atomic<int32_t> nextK{1};
+    std::atomic<int64_t> differentRoots{0};
+    pool.clear();
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&] {
+            ctg::SetFloatingPointEnvironment();
+            for (int32_t k; (k = nextK.fetch_add(1)) <= firstK;) {
+                if (Bits(ctg::FindRoot(k, 1, 1).root) != Bits(ctg::FindRootLiteral(k, 1, 1).root)) ++differentRoots;
+            }
+        });
+    }
+    for (std::thread& t : pool) t.join();
+    std::printf("h = L = 1, roots 1 to %d: %lld differ between FindRoot and FindRootLiteral\n", firstK,
+                static_cast<long long>(differentRoots.load()));
+    return all.mismatches + all.rootChanges + all.outOfTolerance + differentRoots == 0 ? 0 : 1;
 }

@@ -10,10 +10,12 @@
 //               The literal algorithm at K = 10^5 and 10^6 is measured on an
 //               evenly spaced subsample of k (every 100th / 1000th root), so its
 //               rate is an extrapolation; the engines compute every root.
+//               Those runs also check that the engine's roots are the same.
 //   Summary:    after the runs, the ratios engine / literal for each K.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -129,9 +131,17 @@ void FirstRootsAllCores(benchmark::State& state) {
     state.counters["threads"] = threads;
 }
 
+// The literal runs also check, untimed, that the engine gives the same roots
+// at the k they computed (counter "same roots": 1 when every one agrees).
 void Literal(benchmark::State& state) {
     const int32_t K = static_cast<int32_t>(state.range(0));
-    FirstRoots<ctg::FindRootLiteral>(state, K <= 1000 ? 1 : K / 1000);
+    const int32_t stride = K <= 1000 ? 1 : K / 1000;
+    FirstRoots<ctg::FindRootLiteral>(state, stride);
+    bool same = true;
+    for (int32_t k = 1; k <= K; k += stride)
+        same = same && std::bit_cast<uint64_t>(ctg::FindRootLiteral(k, 1.0, 1.0).root) ==
+                           std::bit_cast<uint64_t>(ctg::FindRoot(k, 1.0, 1.0).root);
+    state.counters["same roots"] = same ? 1 : 0;
 }
 void Engine(benchmark::State& state) { FirstRoots<ctg::FindRoot>(state, 1); }
 
