@@ -66,8 +66,8 @@ template <class Functions>
 // the exact residual, T*sin p = h*cos p - W*sin p, which D' approaches within
 // 2^-49 (|c'h| + |Ws'|) + 2^-52 |D'| + 2^-1073 (roundings, a subnormal W*s'
 // included). The full evaluation R lies within 2^-58 |h*cos p/sin p| of T
-// (extended sine and cosine within 1 ulp, the C library's within a few, and
-// two extended roundings before R). So where
+// (extended sine and cosine within 1 ulp, the C library's within a few; 16
+// would still do, and two extended roundings before R). So where
 //   |D'| > 2^-44 (|c'h| + |Ws'|) + 2^-50 |D'| + 2^-1000,
 // R has the sign of D'/s' and |R| > 2^-1001 (its double is not zero), and
 // |D'| < 2^1020 |s'| keeps R below the double overflow. The full evaluation
