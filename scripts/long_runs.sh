@@ -35,7 +35,7 @@ measure() {
   wall="$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time" |
     awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }')"
   rss="$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time")"
-  printf '%-28s K=%-8s %8.2f s  %7.2f us/root  peak RSS %6.1f MiB  output %s bytes\n' \
+  printf '%-28s K=%-8s %8.2f s  %7.2f us/root  peak RSS %6.1f MiB  stdout %s bytes\n' \
     "$label" "$K" "$wall" "$(awk -v w="$wall" -v k="$K" 'BEGIN { print w * 1e6 / k }')" \
     "$(awk -v r="$rss" 'BEGIN { print r / 1024 }')" "$(stat -c %s "$work/out")"
   grep -h '^window' "$work/out" "$work/err" 2>/dev/null | sed 's/^/    /' || true
@@ -55,3 +55,7 @@ for K in 10000 100000 1000000; do
   [ "$K" -le "$max" ] || continue
   measure "window, file option on" "$K" "$build/bench/long/window_long_run" "$K"
 done
+# The progress option draws the roots panel a few times a second meanwhile.
+if [ 100000 -le "$max" ]; then
+  measure "window, progress option on" 100000 "$build/bench/long/window_long_run" 100000 --progress
+fi
