@@ -4,7 +4,9 @@
 // separated by NUL bytes (a field never holds NUL). Options: bit 0 the
 // separator ("," or "."), bit 1 run the calculation twice (reports
 // accumulate), bits 2-3 the results file (none; written; written through a
-// file layer that fails call number byte 1 with errno byte 2). The fields are
+// file layer that fails call number byte 1 (mod 16) with errno byte 2 (mod 8
+// into a table; bit 7 of byte 2 makes that call a short write instead, bit 6
+// makes every close fail as well). The fields are
 // read as the window reads them (ParseReal then StoreDouble for h and L,
 // ParseInteger for K), K is capped at 50 so that every input stays quick, and
 // the report goes into StringPanels and, when asked, into a file in a
@@ -45,7 +47,8 @@ using namespace ctg::fuzz;
 // descriptors it opened and closed.
 class FaultLayer : public ctg::FileLayer {
 public:
-    FaultLayer(int failAt, int error, bool shortWrite) : failAt_(failAt), error_(error), shortWrite_(shortWrite) {}
+    FaultLayer(int failAt, int error, bool shortWrite, bool closeFails)
+        : failAt_(failAt), error_(error), shortWrite_(shortWrite), closeFails_(closeFails) {}
     int Open(const char* path, int flags, mode_t mode) override {
         if (Faulty()) return -1;
         const int fd = Checked(FileLayer::Open(path, flags, mode));
@@ -66,9 +69,17 @@ public:
     }
     int Close(int fd) override {
         // The descriptor is released even when close reports an error.
+        // With closeFails every close reports EIO as well, the one after an
+        // earlier failure included: that second failure must not replace the
+        // first.
         const bool faulty = Faulty();
         const int r = Checked(FileLayer::Close(fd));
         if (r == 0) ++closed;
+        if (closeFails_ && !faulty && r == 0) {
+            if (firstError == 0) firstError = EIO;
+            errno = EIO;
+            return -1;
+        }
         return faulty ? -1 : r;
     }
     bool injected = false;
@@ -93,6 +104,7 @@ private:
     int failAt_;
     int error_;
     bool shortWrite_;
+    bool closeFails_;
 };
 
 struct Panels {
@@ -118,7 +130,8 @@ void CheckWhole(const Panels& p, char sep, const std::string& where) {
 
 // One calculation as the window's Calculate makes it, without the window.
 void Calculate(Panels& p, const std::string& t1, const std::string& t2, const std::string& t3, char sep,
-               int fileMode, int failAt, int error, bool shortWrite, const std::string& shown) {
+               int fileMode, int failAt, int error, bool shortWrite, bool closeFails,
+               const std::string& shown) {
     const std::string m1 = p.memo1.text(), m2 = p.memo2.text(), m3 = p.memo3.text();
     double h = 0, L = 0;
     int32_t K = 0;
@@ -150,7 +163,7 @@ void Calculate(Panels& p, const std::string& t1, const std::string& t2, const st
     if (fileMode == 0 || done < cappedK) return;  // no file after a failed loop
 
     const std::string before1 = p.memo1.text(), before2 = p.memo2.text(), before3 = p.memo3.text();
-    FaultLayer layer(fileMode == 2 ? failAt : INT_MAX, error, shortWrite);
+    FaultLayer layer(fileMode == 2 ? failAt : INT_MAX, error, shortWrite, fileMode == 2 && closeFails);
     bool failed = false;
     try {
         ctg::WriteResultsFile(name, p.Refs(), layer);
@@ -197,6 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const int errors[] = {ENOENT, EACCES, EMFILE, ENOSPC, EIO, EWOULDBLOCK, EDQUOT, EROFS};
     const int error = errors[data[2] % 8];
     const bool shortWrite = data[2] & 0x80;
+    const bool closeFails = data[2] & 0x40;
     std::vector<std::string> fields(1);
     for (size_t i = 3; i < size; ++i) {
         if (data[i] == 0) {
@@ -217,7 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int run = 0; run < runs; ++run) {
         try {
             Calculate(panels, fields[0], fields[1], fields[2], sep, fileMode == 3 ? 1 : fileMode, failAt, error,
-                      shortWrite, shown);
+                      shortWrite, closeFails, shown);
         } catch (const ctg::Failure& e) {
             Fail(shown + ": unexpected failure '" + Escaped(e.what()) + "'");
         }
