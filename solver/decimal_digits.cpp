@@ -1,0 +1,358 @@
+#include "decimal_digits.h"
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "decimal_digits_table.h"
+
+namespace ctg {
+
+namespace {
+
+using U128 = unsigned __int128;
+using I128 = __int128;
+namespace table = decimal_table;
+
+std::atomic<uint64_t> fallbackCount{0};
+
+void CountFallback() { fallbackCount.fetch_add(1, std::memory_order_relaxed); }
+
+struct PowersOfTen128 {
+    U128 value[kMaxDecimalDigits + 1];
+    constexpr PowersOfTen128() : value{} {
+        U128 p = 1;
+        for (U128& v : value) {
+            v = p;
+            p *= 10;
+        }
+    }
+};
+constexpr PowersOfTen128 kPow10;
+constexpr uint64_t kTen19 = 10000000000000000000u;
+constexpr uint64_t kFive19 = 19073486328125u;  // 10^19 = 5^19 * 2^19
+
+// A normal extended value as m * 2^q with the explicit leading bit of m set.
+// False for zeros, subnormals, pseudo-denormals, unnormals, infinities, NaNs.
+bool DecodeNormal(Extended value, uint64_t& m, int& q, bool& negative) {
+    unsigned char bytes[sizeof(Extended)];
+    std::memcpy(bytes, &value, sizeof bytes);
+    uint64_t significand;
+    uint16_t signAndExponent;
+    std::memcpy(&significand, bytes, 8);
+    std::memcpy(&signAndExponent, bytes + 8, 2);
+    const int biased = signAndExponent & 0x7FFF;
+    negative = (signAndExponent & 0x8000) != 0;
+    if (biased == 0 || biased == 0x7FFF || (significand >> 63) == 0) return false;
+    m = significand;
+    q = biased - 16383 - 63;
+    return true;
+}
+
+// floor(e * log10 2), or one off near an integer; the caller corrects it.
+int FloorLog10Pow2(int e) { return static_cast<int>((static_cast<int64_t>(e) * 1292913986) >> 32); }
+
+// X = m * 2^q * 10^s as a fixed-point number: the 192-bit product of m and the
+// 128-bit power T, of which the top 128 bits are kept. With 10^s = (T + e)*2^b,
+// 0 <= e < 1, the true product m*(T + e) exceeds m*T by less than 2^64, and
+// the dropped low word is below 2^64 as well: in units of the kept top, the
+// true X lies in [top, top + 2), and exactly at top + low/2^64 when e = 0.
+struct Scaled {
+    U128 integer = 0;   // floor of the kept top, 2^-shift units
+    U128 fraction = 0;  // the rest of the kept top
+    uint64_t low = 0;   // the dropped word
+    U128 power = 0;     // T
+    int shift = 0;
+    bool exact = false;  // e = 0
+};
+
+bool Scale(uint64_t m, int q, int s, Scaled& out) {
+    if (s < table::kMinPowerOfTen || s > table::kMaxPowerOfTen) return false;
+    const table::PowerOfTen& t = table::kPowersOfTen[s - table::kMinPowerOfTen];
+    const U128 a = static_cast<U128>(m) * t.low;
+    const U128 b = static_cast<U128>(m) * t.high;
+    const U128 middle = (a >> 64) + static_cast<uint64_t>(b);
+    const U128 upper = (b >> 64) + (middle >> 64);
+    const U128 top = (upper << 64) | static_cast<uint64_t>(middle);
+    const int shift = -(q + t.binaryExponent) - 64;
+    if (shift < 1 || shift > 120) return false;
+    out.integer = top >> shift;
+    out.fraction = top & ((U128{1} << shift) - 1);
+    out.low = static_cast<uint64_t>(a);
+    out.power = (static_cast<U128>(t.high) << 64) | t.low;
+    out.shift = shift;
+    out.exact = s >= 0 && s <= table::kMaxExactPowerOfTen;
+    return true;
+}
+
+// X = m * 2^q * 10^(D - E) with E such that 10^(D-1) <= X < 10^D.
+bool ScaleToDigits(uint64_t m, int q, int digits, Scaled& scaled, int& E) {
+    E = FloorLog10Pow2(q + 64) + 1;  // m * 2^q < 2^(q+64) <= 10^E
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!Scale(m, q, digits - E, scaled)) return false;
+        if (scaled.integer < kPow10.value[digits - 1]) {
+            // Just below 10^(D-1) by the kept top, the true X may reach it.
+            if (!scaled.exact && scaled.integer == kPow10.value[digits - 1] - 1 &&
+                scaled.fraction + 2 > (U128{1} << scaled.shift))
+                return false;
+            --E;
+            continue;
+        }
+        if (scaled.integer >= kPow10.value[digits]) {  // the true X is no smaller
+            ++E;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+enum class Rounding { Down, Up, Open };
+
+// Nearest, ties to even, of X; Open where the error interval holds the
+// half-way point.
+Rounding RoundingOf(const Scaled& x) {
+    const U128 half = U128{1} << (x.shift - 1);
+    if (x.exact) {
+        if (x.fraction > half || (x.fraction == half && x.low != 0)) return Rounding::Up;
+        if (x.fraction < half) return Rounding::Down;
+        return (x.integer & 1) != 0 ? Rounding::Up : Rounding::Down;  // an exact tie
+    }
+    // The true X is strictly above the kept top (e > 0) and below top + 2.
+    if (x.fraction >= half) return Rounding::Up;
+    if (x.fraction + 2 <= half) return Rounding::Down;
+    return Rounding::Open;
+}
+
+// The `count` decimal digits of n < 10^count, leading zeros included.
+void WriteDigits(char* out, U128 n, int count) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    auto write64 = [](char* end, uint64_t v, int length) {
+        while (length >= 2) {
+            std::memcpy(end - 2, kPairs + 2 * (v % 100), 2);
+            v /= 100;
+            end -= 2;
+            length -= 2;
+        }
+        if (length == 1) end[-1] = static_cast<char>('0' + v % 10);
+    };
+    if (count > 19) {
+        const uint64_t high = static_cast<uint64_t>(n >> 19) / kFive19;  // n / 10^19
+        const uint64_t low = static_cast<uint64_t>(n - static_cast<U128>(high) * kTen19);
+        write64(out + count - 19, high, count - 19);
+        write64(out + count, low, 19);
+    } else {
+        write64(out + count, static_cast<uint64_t>(n), count);
+    }
+}
+
+}  // namespace
+
+bool FastDecimalDigits(Extended value, int digits, DecimalDigits& out) {
+    if (digits < 1 || digits > kMaxDecimalDigits) return false;
+    uint64_t m;
+    int q;
+    bool negative;
+    if (!DecodeNormal(value, m, q, negative)) return false;
+    Scaled x;
+    int E;
+    if (!ScaleToDigits(m, q, digits, x, E)) return false;
+    const Rounding rounding = RoundingOf(x);
+    if (rounding == Rounding::Open) return false;
+    U128 n = x.integer + (rounding == Rounding::Up ? 1 : 0);
+    if (n == kPow10.value[digits]) {  // 9...95 and above: the next power of ten
+        n = kPow10.value[digits - 1];
+        ++E;
+    }
+    out.significand = n;
+    out.exponent = E;
+    return true;
+}
+
+DecimalDigits ToCharsDecimalDigits(Extended value, int digits) {
+    // d.ddd...e+XX: only the digits and the exponent after "e" are read, so
+    // the radix character does not matter.
+    char buffer[96];
+    const std::to_chars_result r =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, digits - 1);
+    DecimalDigits result;
+    int count = 0;
+    const char* p = buffer;
+    for (; p != r.ptr && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9' && count < digits) {
+            result.significand = result.significand * 10 + static_cast<unsigned>(*p - '0');
+            ++count;
+        }
+    }
+    for (; count < digits; ++count) result.significand *= 10;
+    int exponent = 0;
+    if (p != r.ptr) {
+        ++p;
+        bool negative = false;
+        if (p != r.ptr && (*p == '+' || *p == '-')) negative = *p++ == '-';
+        for (; p != r.ptr && *p >= '0' && *p <= '9'; ++p) exponent = exponent * 10 + (*p - '0');
+        if (negative) exponent = -exponent;
+    }
+    result.exponent = exponent + 1;
+    return result;
+}
+
+DecimalDigits ToDecimalDigits(Extended value, int digits) {
+    DecimalDigits result;
+    if (FastDecimalDigits(value, digits, result)) return result;
+    CountFallback();
+    return ToCharsDecimalDigits(value, digits);
+}
+
+uint64_t DecimalDigitsFallbacks() { return fallbackCount.load(std::memory_order_relaxed); }
+
+// The shortest text: the fewest digits D whose nearest D-digit decimal reads
+// back to the value, that decimal, and the layout of std::to_chars. Reading
+// back rounds to nearest, so a decimal reads back when it lies within half a
+// gap of the value; where the gap below the value is half the gap above (a
+// power of two), or where a distance meets half a gap within the error, the
+// fast path gives up. The nearest D-digit decimals of one value are ever
+// farther from it as D falls, so the first one that does not read back ends
+// the search.
+char* FastShortestText(char* first, Extended value) {
+    uint64_t m;
+    int q;
+    bool negative;
+    if (!DecodeNormal(value, m, q, negative)) return nullptr;
+    if (m == uint64_t{1} << 63) return nullptr;
+    Scaled x;
+    int E;
+    if (!ScaleToDigits(m, q, kMaxDecimalDigits, x, E)) return nullptr;
+    const U128 one = U128{1} << x.shift;
+    if (!x.exact && x.fraction + 2 > one) return nullptr;  // the floor itself is open
+    const U128 F = x.integer;  // floor(X), X = |v| * 10^(21 - E)
+    const bool fractionPositive = !x.exact || x.fraction != 0 || x.low != 0;
+
+    // Half a gap of the value, in units of the kept top: T / 2^65.
+    const I128 halfGapLow = static_cast<I128>(x.power >> 65);
+    const I128 halfGapHigh = halfGapLow + 1;
+
+    const uint64_t high = static_cast<uint64_t>(F >> 19) / kFive19;  // F / 10^19, below 100
+    const uint64_t low = static_cast<uint64_t>(F - static_cast<U128>(high) * kTen19);
+
+    U128 best = 0;
+    int bestDigits = 0;
+    for (int k = 0; k < kMaxDecimalDigits; ++k) {
+        const int digits = kMaxDecimalDigits - k;
+        U128 n;
+        I128 delta;  // n * 10^k - F
+        if (k == 0) {
+            const Rounding rounding = RoundingOf(x);
+            if (rounding == Rounding::Open) return nullptr;
+            const bool up = rounding == Rounding::Up;
+            n = F + (up ? 1 : 0);
+            delta = up ? 1 : 0;
+        } else {
+            const U128 power = kPow10.value[k];
+            U128 rest;
+            if (k <= 19) {
+                const uint64_t p = static_cast<uint64_t>(power);
+                rest = low % p;
+                n = static_cast<U128>(high) * (kTen19 / p) + low / p;
+            } else {
+                rest = static_cast<U128>(high % 10) * kTen19 + low;
+                n = high / 10;
+            }
+            const U128 half = power / 2;
+            bool up = rest > half;
+            if (rest == half && !fractionPositive) {
+                // An exact tie between two decimals half a unit of 10^k away:
+                // beyond any half gap unless k is small.
+                if (k >= 3) break;
+                return nullptr;
+            }
+            if (rest == half) up = true;
+            if (up) {
+                n += 1;
+                delta = static_cast<I128>(power - rest);
+            } else {
+                delta = -static_cast<I128>(rest);
+            }
+        }
+        // Half a gap is below 2^63 top units, 2^(63 - shift) < 2^7 units of X.
+        if (delta > 256 || delta < -256) break;
+        // The distance n*10^k - X in top units lies in (a - 2, a].
+        const I128 a = delta * static_cast<I128>(one) - static_cast<I128>(x.fraction);
+        const I128 b = a - 2;
+        const I128 farthest = (a < 0 ? -a : a) > (b < 0 ? -b : b) ? (a < 0 ? -a : a) : (b < 0 ? -b : b);
+        const I128 nearest = b >= 0 ? b : (a <= 0 ? -a : 0);
+        if (farthest < halfGapLow) {
+            best = n;
+            bestDigits = digits;
+            continue;
+        }
+        if (nearest >= halfGapHigh) break;
+        return nullptr;
+    }
+    if (bestDigits == 0) return nullptr;
+    if (best == kPow10.value[bestDigits]) {  // rounded up to the next power of ten
+        best = kPow10.value[bestDigits - 1];
+        ++E;
+        while (bestDigits > 1 && best % 10 == 0) {
+            best /= 10;
+            --bestDigits;
+        }
+    }
+
+    char digitText[kMaxDecimalDigits];
+    WriteDigits(digitText, best, bestDigits);
+    const int length = bestDigits;
+    const int exponent = E - length;  // |v| reads as best * 10^exponent
+    int lowerBound = -(length + 3);
+    int upperBound = 5;
+    if (length == 1) {
+        ++lowerBound;
+        --upperBound;
+    }
+    char* p = first;
+    if (negative) *p++ = '-';
+    if (exponent >= lowerBound && exponent <= upperBound) {
+        if (exponent >= 0) return nullptr;  // a whole number: its exact digits
+        if (length <= -exponent) {
+            *p++ = '0';
+            *p++ = '.';
+            const int zeros = -exponent - length;
+            std::memset(p, '0', static_cast<size_t>(zeros));
+            p += zeros;
+            std::memcpy(p, digitText, static_cast<size_t>(length));
+            p += length;
+        } else {
+            const int whole = length + exponent;
+            std::memcpy(p, digitText, static_cast<size_t>(whole));
+            p += whole;
+            *p++ = '.';
+            std::memcpy(p, digitText + whole, static_cast<size_t>(length - whole));
+            p += length - whole;
+        }
+        return p;
+    }
+    *p++ = digitText[0];
+    if (length > 1) {
+        *p++ = '.';
+        std::memcpy(p, digitText + 1, static_cast<size_t>(length - 1));
+        p += length - 1;
+    }
+    *p++ = 'e';
+    const int scientific = E - 1;
+    *p++ = scientific < 0 ? '-' : '+';
+    const int magnitude = scientific < 0 ? -scientific : scientific;
+    if (magnitude < 10) *p++ = '0';
+    return std::to_chars(p, p + 8, magnitude).ptr;
+}
+
+char* AppendShortestText(char* first, Extended value) {
+    if (char* end = FastShortestText(first, value)) return end;
+    CountFallback();
+    return std::to_chars(first, first + kShortestTextCapacity, value).ptr;
+}
+
+}  // namespace ctg

@@ -1,0 +1,61 @@
+// The decimal digits of an extended value, exactly and fast.
+//
+// ToDecimalDigits(v, D) is |v| rounded to D significant decimal digits, to
+// nearest with ties to even: the integer N nearest to |v| * 10^(D - E), where
+// 10^(E-1) <= |v| < 10^E; a rounding that reaches 10^D gives 10^(D-1) and
+// E + 1. The digits are those that std::to_chars(|v|, scientific, D - 1)
+// writes, for every finite non-zero value.
+//
+// The fast path multiplies the 64-bit significand by a 128-bit truncated
+// power of ten (decimal_digits_table.h) and knows the error of that product:
+// less than two units of its 128-bit top, far below one unit of N. Where the
+// error interval leaves the rounding open (a value very near a half-way point
+// between two D-digit decimals, an exact tie under an inexact power), and for
+// values the fast path does not take at all (subnormals, unnormals, magnitudes
+// beyond the table), the digits come from std::to_chars instead.
+//
+//   ToDecimalDigits(0x1p-22L, 18)  -> N = 238418579101562500, E = -6
+//   ToDecimalDigits(9.9999999999999999999e9L, 18) -> N = 10^17, E = 11
+//
+// AppendShortestText writes exactly what std::to_chars(first, last, v) writes
+// (the shortest text that reads back to v, fixed or scientific, whichever is
+// shorter), with the same fast path and the same fallback.
+#pragma once
+
+#include <cstdint>
+
+#include "extended.h"
+
+namespace ctg {
+
+inline constexpr int kMaxDecimalDigits = 21;  // enough to tell any two 64-bit significands apart
+
+struct DecimalDigits {
+    unsigned __int128 significand = 0;  // N, 10^(D-1) <= N < 10^D
+    int exponent = 0;                   // E: |v| ~ N * 10^(E - D), 10^(E-1) <= N * 10^(E-D) < 10^E
+};
+
+// |value| to `digits` (1 .. kMaxDecimalDigits) significant digits. value is
+// finite and non-zero.
+DecimalDigits ToDecimalDigits(Extended value, int digits);
+
+// The fast path alone: false where it cannot decide (then `out` is unchanged).
+// For tests and benchmarks.
+bool FastDecimalDigits(Extended value, int digits, DecimalDigits& out);
+
+// The same N and E from std::to_chars, the reference of the fast path.
+DecimalDigits ToCharsDecimalDigits(Extended value, int digits);
+
+// How often ToDecimalDigits and AppendShortestText fell back to std::to_chars
+// in this process (all threads).
+uint64_t DecimalDigitsFallbacks();
+
+// The text of std::to_chars(first, last, value) for any value; first has room
+// for kShortestTextCapacity characters. Returns the end of the text.
+inline constexpr int kShortestTextCapacity = 64;
+char* AppendShortestText(char* first, Extended value);
+
+// The fast path of AppendShortestText alone: nullptr where it cannot decide.
+char* FastShortestText(char* first, Extended value);
+
+}  // namespace ctg
