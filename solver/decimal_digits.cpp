@@ -125,8 +125,9 @@ Rounding RoundingOf(const Scaled& x) {
     return Rounding::Open;
 }
 
-// The `count` decimal digits of n < 10^count, leading zeros included.
-void WriteDigits(char* out, U128 n, int count) {
+}  // namespace
+
+void WriteDecimalDigits(char* out, U128 n, int count) {
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -149,8 +150,6 @@ void WriteDigits(char* out, U128 n, int count) {
         write64(out + count, static_cast<uint64_t>(n), count);
     }
 }
-
-}  // namespace
 
 bool FastDecimalDigits(Extended value, int digits, DecimalDigits& out) {
     if (digits < 1 || digits > kMaxDecimalDigits) return false;
@@ -304,7 +303,7 @@ char* FastShortestText(char* first, Extended value) {
     }
 
     char digitText[kMaxDecimalDigits];
-    WriteDigits(digitText, best, bestDigits);
+    WriteDecimalDigits(digitText, best, bestDigits);
     const int length = bestDigits;
     const int exponent = E - length;  // |v| reads as best * 10^exponent
     int lowerBound = -(length + 3);

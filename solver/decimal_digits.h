@@ -46,6 +46,10 @@ bool FastDecimalDigits(Extended value, int digits, DecimalDigits& out);
 // The same N and E from std::to_chars, the reference of the fast path.
 DecimalDigits ToCharsDecimalDigits(Extended value, int digits);
 
+// Writes the `count` decimal digits of n < 10^count (count <= 21), leading
+// zeros included, as ASCII characters.
+void WriteDecimalDigits(char* out, unsigned __int128 n, int count);
+
 // How often ToDecimalDigits and AppendShortestText fell back to std::to_chars
 // in this process (all threads).
 uint64_t DecimalDigitsFallbacks();

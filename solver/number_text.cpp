@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "decimal_digits.h"
 #include "decimal_separator.h"
 #include "failure.h"
 #include "fp_env.h"
@@ -290,77 +291,54 @@ std::string RealToText(Extended value) {
     const Extended a = std::fabs(value);
     if (a < std::numeric_limits<Extended>::min()) return "0";  // zero, or below the normal range
 
-    // 18 significant digits, correctly rounded (ties to even) by to_chars,
-    // which also carries 9.99...95 over into the next power of ten. The text
-    // looks like d.ddddddddddddddddde+XX; only its digits and the exponent
-    // after "e" are read, so the radix character itself does not matter.
-    char buffer[64];
-    const std::to_chars_result r =
-        std::to_chars(buffer, buffer + sizeof buffer, a, std::chars_format::scientific, 17);
-    const char* const end = r.ptr;
-    int digits[18];
-    int count = 0;
-    const char* p = buffer;
-    for (; p != end && *p != 'e'; ++p)
-        if (IsDigit(*p) && count < 18) digits[count++] = *p - '0';
-    int scientificExponent = 0;
-    if (p != end) {
-        ++p;
-        bool exponentNegative = false;
-        if (p != end && (*p == '+' || *p == '-')) exponentNegative = *p++ == '-';
-        for (; p != end && IsDigit(*p); ++p) scientificExponent = scientificExponent * 10 + (*p - '0');
-        if (exponentNegative) scientificExponent = -scientificExponent;
-    }
-    while (count < 18) digits[count++] = 0;
-    int E = scientificExponent + 1;  // 10^(E-1) <= a < 10^E
+    // 18 significant digits, correctly rounded (ties to even), with
+    // 9.99...95 carried over into the next power of ten: the digits that
+    // std::to_chars(a, scientific, 17) writes.
+    const DecimalDigits rounded = ToDecimalDigits(a, 18);
+    const uint64_t n18 = static_cast<uint64_t>(rounded.significand);
+    int E = rounded.exponent;  // 10^(E-1) <= a < 10^E
 
-    // Half-up on the 16th of the 18 digits.
-    int d[15];
-    for (int k = 0; k < 15; ++k) d[k] = digits[k];
-    if (digits[15] >= 5) {
-        int k = 14;
-        while (k >= 0 && d[k] == 9) d[k--] = 0;
-        if (k >= 0) {
-            ++d[k];
-        } else {
-            d[0] = 1;  // 999999999999999 + 1
-            ++E;
-        }
+    // Half-up on the 16th of the 18 digits: D1 ... D15 plus one when D16 >= 5.
+    constexpr uint64_t kTen15 = 1000000000000000u;
+    uint64_t n15 = n18 / 1000;
+    if ((n18 / 100) % 10 >= 5 && ++n15 == kTen15) {
+        n15 = kTen15 / 10;  // 999999999999999 + 1
+        ++E;
     }
+    char d[15];
+    WriteDecimalDigits(d, n15, 15);
     int length = 15;
-    while (length > 1 && d[length - 1] == 0) --length;
+    while (length > 1 && d[length - 1] == '0') --length;
 
     const char separator = DecimalSeparator();
-    std::string out;
-    out.reserve(24);
-    if (value < 0) out += '-';
+    char out[32];  // at most 23 characters
+    char* p = out;
+    if (value < 0) *p++ = '-';
     if (E >= -3 && E <= 15) {
         if (E >= 1) {
-            for (int k = 0; k < E; ++k) out += k < length ? static_cast<char>('0' + d[k]) : '0';
+            for (int k = 0; k < E; ++k) *p++ = k < length ? d[k] : '0';
             if (length > E) {
-                out += separator;
-                for (int k = E; k < length; ++k) out += static_cast<char>('0' + d[k]);
+                *p++ = separator;
+                for (int k = E; k < length; ++k) *p++ = d[k];
             }
         } else {
-            out += '0';
-            out += separator;
-            out.append(static_cast<size_t>(-E), '0');
-            for (int k = 0; k < length; ++k) out += static_cast<char>('0' + d[k]);
+            *p++ = '0';
+            *p++ = separator;
+            for (int k = 0; k < -E; ++k) *p++ = '0';
+            for (int k = 0; k < length; ++k) *p++ = d[k];
         }
     } else {
-        out += static_cast<char>('0' + d[0]);
+        *p++ = d[0];
         if (length > 1) {
-            out += separator;
-            for (int k = 1; k < length; ++k) out += static_cast<char>('0' + d[k]);
+            *p++ = separator;
+            for (int k = 1; k < length; ++k) *p++ = d[k];
         }
-        out += 'E';
+        *p++ = 'E';
         const int e = E - 1;
-        if (e < 0) out += '-';
-        char exponentText[8];
-        const std::to_chars_result er = std::to_chars(exponentText, exponentText + sizeof exponentText, e < 0 ? -e : e);
-        out.append(exponentText, er.ptr);
+        if (e < 0) *p++ = '-';
+        p = std::to_chars(p, out + sizeof out, e < 0 ? -e : e).ptr;
     }
-    return out;
+    return std::string(out, p);
 }
 
 std::string IntegerToText(int32_t value) {

@@ -1,0 +1,92 @@
+// The decimal digits of extended values: the fast path against std::to_chars,
+// for the 18 digits of RealToText and for the shortest round-trip text, and
+// RealToText itself on the values a report renders (roots, absolute and
+// relative errors of h = L = 1).
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <vector>
+
+#include "decimal_digits.h"
+#include "fp_env.h"
+#include "number_text.h"
+#include "root_finder.h"
+
+namespace {
+
+using ctg::Extended;
+
+// The numbers of 1000 report lines: W(k), d(k), f(k) for k = 1..1000.
+const std::vector<Extended>& ReportValues() {
+    static const std::vector<Extended> values = [] {
+        ctg::SetFloatingPointEnvironment();
+        std::vector<Extended> v;
+        for (int32_t k = 1; k <= 1000; ++k) {
+            const ctg::RootResult r = ctg::FindRoot(k, 1, 1);
+            v.push_back(r.root);
+            v.push_back(r.absoluteError);
+            v.push_back(r.relativeError);
+        }
+        return v;
+    }();
+    return values;
+}
+
+// The relative errors alone, as the command-line program writes them.
+const std::vector<Extended>& RelativeErrors() {
+    static const std::vector<Extended> values = [] {
+        std::vector<Extended> v;
+        const std::vector<Extended>& all = ReportValues();
+        for (std::size_t i = 2; i < all.size(); i += 3) v.push_back(all[i]);
+        return v;
+    }();
+    return values;
+}
+
+void BM_Digits18ToChars(benchmark::State& state) {
+    const auto& values = ReportValues();
+    for (auto _ : state)
+        for (const Extended v : values) benchmark::DoNotOptimize(ctg::ToCharsDecimalDigits(v, 18));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+}
+BENCHMARK(BM_Digits18ToChars);
+
+void BM_Digits18Fast(benchmark::State& state) {
+    const auto& values = ReportValues();
+    for (auto _ : state)
+        for (const Extended v : values) benchmark::DoNotOptimize(ctg::ToDecimalDigits(v, 18));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+}
+BENCHMARK(BM_Digits18Fast);
+
+// RealToText as it was (its digits from std::to_chars) is RealToText minus
+// BM_Digits18Fast plus BM_Digits18ToChars per value.
+void BM_RealToText(benchmark::State& state) {
+    const auto& values = ReportValues();
+    for (auto _ : state)
+        for (const Extended v : values) benchmark::DoNotOptimize(ctg::RealToText(v));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+}
+BENCHMARK(BM_RealToText);
+
+void BM_ShortestToChars(benchmark::State& state) {
+    const auto& values = RelativeErrors();
+    char buffer[ctg::kShortestTextCapacity];
+    for (auto _ : state)
+        for (const Extended v : values) benchmark::DoNotOptimize(std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+}
+BENCHMARK(BM_ShortestToChars);
+
+void BM_ShortestFast(benchmark::State& state) {
+    const auto& values = RelativeErrors();
+    char buffer[ctg::kShortestTextCapacity];
+    for (auto _ : state)
+        for (const Extended v : values) benchmark::DoNotOptimize(ctg::AppendShortestText(buffer, v));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+}
+BENCHMARK(BM_ShortestFast);
+
+}  // namespace
+
+BENCHMARK_MAIN();
