@@ -3,6 +3,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "decimal_digits.h"
+
 namespace ctg {
 
 namespace {
@@ -12,6 +14,13 @@ void AppendNumber(std::string& out, T value) {
     char buffer[64];
     const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, result.ptr);
+}
+
+// The extended value's text is std::to_chars's, made by the fast digits
+// (std::to_chars itself costs about a microsecond for an extended value).
+void AppendNumber(std::string& out, Extended value) {
+    char buffer[kShortestTextCapacity];
+    out.append(buffer, AppendShortestText(buffer, value));
 }
 
 }  // namespace

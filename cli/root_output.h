@@ -11,9 +11,9 @@
 //           a failure closes the array and adds "error" with the message.
 //
 // In csv and json every number is the shortest text that reads back to the
-// same value (std::to_chars; "." whatever the decimal separator or the C
-// locale): doubles for h, L, root and absoluteError, the extended value for
-// relativeError. The text of a block is made on the worker that computed it,
+// same value (the text of std::to_chars; "." whatever the decimal separator or
+// the C locale): doubles for h, L, root and absoluteError, the extended value
+// for relativeError, whose text AppendShortestText makes. The text of a block is made on the worker that computed it,
 // so the calling thread only copies bytes.
 #pragma once
 

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
 #include "encoding.h"
+#include "fp_env.h"
 #include "panel_text.h"
 #include "report.h"
+#include "root_finder.h"
 
 namespace ctg {
 namespace {
@@ -126,6 +129,35 @@ TEST(RootOutput, ReportSpooledToFilesIsTheWindowsReport) {
         EXPECT_EQ(output.Panels().memo2.Text(), memo2.Text());
         EXPECT_EQ(output.Panels().memo3.Text(), memo3.Text());
     }
+}
+
+TEST(RootOutput, CsvAndJsonNumbersAreTheTextsOfToChars) {
+    // The relative error's text comes from the fast digits; it must be the
+    // very text of std::to_chars, as the doubles' texts are.
+    SetFloatingPointEnvironment();
+    auto toChars = [](auto value) {
+        char buffer[64];
+        return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+    };
+    const double parameters[][2] = {{1, 1}, {0.002877, 3.5}, {1e5, 1e-3}, {2.5e-7, 1e3}};
+    for (const auto& p : parameters) {
+        for (int32_t k = 1; k <= 3000; ++k) {
+            const RootResult r = FindRoot(k, p[0], p[1]);
+            const std::string expected = std::to_string(k) + "," + toChars(r.root) + "," + toChars(r.absoluteError) +
+                                         "," + toChars(r.relativeError) + "\n";
+            std::string row;
+            AppendCsvRow(row, k, r);
+            ASSERT_EQ(row, expected) << "h=" << p[0] << " L=" << p[1] << " k=" << k;
+            std::string json;
+            AppendJsonRow(json, k, r);
+            ASSERT_NE(json.find("\"relativeError\":" + toChars(r.relativeError) + "}"), std::string::npos) << json;
+        }
+    }
+    std::string s;
+    AppendShortest(s, 0.5L);
+    AppendShortest(s, -1e-300L);
+    AppendShortest(s, Extended{0});
+    EXPECT_EQ(s, "0.5-1e-3000");
 }
 
 TEST(RootOutput, JsonStringsAreEscaped) {
