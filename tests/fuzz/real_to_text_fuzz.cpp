@@ -3,8 +3,10 @@
 // (pseudo-denormals, unnormals, pseudo-infinities, pseudo-NaNs); an eleventh
 // byte "," makes the separator a comma. The text keeps the character rules, never exceeds
 // 23 characters, and for every ordinary value (normal, or a zero) parses back
-// to within the 15-digit rounding. The first eight bytes read as a double get
-// the same round trip.
+// to within the 15-digit rounding and is the text of an independent rendering
+// (18 digits from glibc's exact printf, then the rounding and layout rules).
+// The first eight bytes read as a double get the same checks.
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -36,6 +38,51 @@ std::string Bits(const uint8_t* b) {
 // least one such unit; parsing adds a few extended roundings (~1e-19).
 constexpr Extended kRoundTripBound = 5.01e-15L;
 
+// RealToText of an ordinary value (a normal one or a zero), step by step: a
+// rounded to 18 significant digits, ties to even (printf is exact), then half
+// up to 15 on the 16th digit, trailing zeros dropped, fixed form for
+// -3 <= E <= 15, otherwise the exponent form.
+std::string ReferenceText(Extended v, char sep) {
+    if (v == 0) return "0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17Le", std::fabs(v));  // d.ddddddddddddddddde[+-]x
+    std::string digits;
+    digits += buf[0];
+    digits.append(buf + 2, 17);
+    int E = std::atoi(buf + 20) + 1;
+    std::string d = digits.substr(0, 15);
+    if (digits[15] >= '5') {
+        int i = 14;
+        while (i >= 0 && d[i] == '9') d[i--] = '0';
+        if (i < 0) {
+            d = "1" + d.substr(0, 14);
+            ++E;
+        } else {
+            ++d[i];
+        }
+    }
+    while (d.size() > 1 && d.back() == '0') d.pop_back();
+    std::string t;
+    if (E >= -3 && E <= 15) {
+        if (E >= 1) {
+            std::string ip = d.substr(0, std::min<std::size_t>(d.size(), E));
+            ip.append(E - ip.size(), '0');
+            t = ip;
+            if (d.size() > static_cast<std::size_t>(E)) t += sep + d.substr(E);
+        } else {
+            t = "0";
+            t += sep;
+            t.append(-E, '0');
+            t += d;
+        }
+    } else {
+        t = d.substr(0, 1);
+        if (d.size() > 1) t += sep + d.substr(1);
+        t += "E" + std::to_string(E - 1);
+    }
+    return std::signbit(v) ? "-" + t : t;
+}
+
 void CheckText(const std::string& text, char sep, const std::string& what) {
     if (const std::string v = RealTextViolation(text, sep); !v.empty())
         Fail("RealToText(" + what + ") gave '" + Escaped(text) + "': " + v);
@@ -47,6 +94,9 @@ void CheckRoundTrip(Extended value, const std::string& text, const std::string& 
         return;
     }
     if (text == "0") Fail("RealToText(" + what + ") of a normal value gave '0'");
+    const std::string reference = ReferenceText(value, ctg::DecimalSeparator());
+    if (text != reference)
+        Fail("RealToText(" + what + ") gave '" + Escaped(text) + "', the rendering rules give '" + reference + "'");
     Extended back = 0;
     try {
         back = ctg::ParseReal(text);
