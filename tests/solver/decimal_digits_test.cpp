@@ -146,7 +146,8 @@ TEST_F(DecimalDigitsTest, RandomBitPatternsMatchToChars) {
         // Magnitudes of the table, where the fast path answers.
         for (long i = 0; i < kTable / threads; ++i) {
             const uint16_t exponent = static_cast<uint16_t>(16383 - 1400 + random() % 2800);
-            c.Check(FromBits(exponent, random() | (uint64_t{1} << 63)));
+            const uint16_t sign = (random() & 1) ? 0x8000 : 0;
+            c.Check(FromBits(sign | exponent, random() | (uint64_t{1} << 63)));
         }
     });
     EXPECT_EQ(checker.failures, 0);
