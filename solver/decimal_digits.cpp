@@ -245,6 +245,8 @@ char* FastShortestText(char* first, Extended value) {
         U128 n;
         I128 delta;  // n * 10^k - F
         if (k == 0) {
+            // An exact tie at 21 digits: left to std::to_chars's own rule.
+            if (x.exact && x.fraction == one / 2 && x.low == 0) return nullptr;
             const Rounding rounding = RoundingOf(x);
             if (rounding == Rounding::Open) return nullptr;
             const bool up = rounding == Rounding::Up;
