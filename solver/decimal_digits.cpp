@@ -235,77 +235,66 @@ char* FastShortestText(char* first, Extended value) {
     const I128 halfGapLow = static_cast<I128>(x.power >> 65);
     const I128 halfGapHigh = halfGapLow + 1;
 
-    const uint64_t high = static_cast<uint64_t>(F >> 19) / kFive19;  // F / 10^19, below 100
-    const uint64_t low = static_cast<uint64_t>(F - static_cast<U128>(high) * kTen19);
-
-    U128 best = 0;
+    // The D-digit decimal is F's first D digits, plus one when rounded up.
+    char digitText[kMaxDecimalDigits];
+    WriteDecimalDigits(digitText, F, kMaxDecimalDigits);
     int bestDigits = 0;
+    bool bestUp = false;
+    U128 rest = 0;  // F mod 10^k
     for (int k = 0; k < kMaxDecimalDigits; ++k) {
         const int digits = kMaxDecimalDigits - k;
-        U128 n;
-        I128 delta;  // n * 10^k - F
+        bool up;
+        I128 delta;  // the D-digit decimal times 10^k, minus F
         if (k == 0) {
             // An exact tie at 21 digits: left to std::to_chars's own rule.
             if (x.exact && x.fraction == one / 2 && x.low == 0) return nullptr;
             const Rounding rounding = RoundingOf(x);
             if (rounding == Rounding::Open) return nullptr;
-            const bool up = rounding == Rounding::Up;
-            n = F + (up ? 1 : 0);
+            up = rounding == Rounding::Up;
             delta = up ? 1 : 0;
         } else {
+            rest += static_cast<U128>(digitText[digits] - '0') * kPow10.value[k - 1];
             const U128 power = kPow10.value[k];
-            U128 rest;
-            if (k <= 19) {
-                const uint64_t p = static_cast<uint64_t>(power);
-                rest = low % p;
-                n = static_cast<U128>(high) * (kTen19 / p) + low / p;
-            } else {
-                rest = static_cast<U128>(high % 10) * kTen19 + low;
-                n = high / 10;
-            }
             const U128 half = power / 2;
-            bool up = rest > half;
             if (rest == half && !fractionPositive) {
                 // An exact tie between two decimals half a unit of 10^k away:
                 // beyond any half gap unless k is small.
                 if (k >= 3) break;
                 return nullptr;
             }
-            if (rest == half) up = true;
-            if (up) {
-                n += 1;
-                delta = static_cast<I128>(power - rest);
-            } else {
-                delta = -static_cast<I128>(rest);
-            }
+            up = rest >= half;
+            delta = up ? static_cast<I128>(power - rest) : -static_cast<I128>(rest);
         }
         // Half a gap is below 2^63 top units, 2^(63 - shift) < 2^7 units of X.
         if (delta > 256 || delta < -256) break;
-        // The distance n*10^k - X in top units lies in (a - 2, a].
+        // The distance from X in top units lies in (a - 2, a].
         const I128 a = delta * static_cast<I128>(one) - static_cast<I128>(x.fraction);
         const I128 b = a - 2;
-        const I128 farthest = (a < 0 ? -a : a) > (b < 0 ? -b : b) ? (a < 0 ? -a : a) : (b < 0 ? -b : b);
+        const I128 absA = a < 0 ? -a : a;
+        const I128 absB = b < 0 ? -b : b;
+        const I128 farthest = absA > absB ? absA : absB;
         const I128 nearest = b >= 0 ? b : (a <= 0 ? -a : 0);
         if (farthest < halfGapLow) {
-            best = n;
             bestDigits = digits;
+            bestUp = up;
             continue;
         }
         if (nearest >= halfGapHigh) break;
         return nullptr;
     }
     if (bestDigits == 0) return nullptr;
-    if (best == kPow10.value[bestDigits]) {  // rounded up to the next power of ten
-        best = kPow10.value[bestDigits - 1];
-        ++E;
-        while (bestDigits > 1 && best % 10 == 0) {
-            best /= 10;
-            --bestDigits;
+    if (bestUp) {
+        int i = bestDigits - 1;
+        while (i >= 0 && digitText[i] == '9') digitText[i--] = '0';
+        if (i >= 0) {
+            ++digitText[i];
+        } else {  // 99...9 + 1: the next power of ten
+            digitText[0] = '1';
+            ++E;
         }
+        while (bestDigits > 1 && digitText[bestDigits - 1] == '0') --bestDigits;
     }
 
-    char digitText[kMaxDecimalDigits];
-    WriteDecimalDigits(digitText, best, bestDigits);
     const int length = bestDigits;
     const int exponent = E - length;  // |v| reads as best * 10^exponent
     int lowerBound = -(length + 3);
