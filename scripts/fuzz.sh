@@ -57,19 +57,25 @@ for t in "${targets[@]}"; do
 done
 
 status=0
+passed=0
+failed=0
 for i in "${!pids[@]}"; do
   t="${names[$i]}"
   if wait "${pids[$i]}"; then
     runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$t.log" | grep -o '[0-9]*$' || true)"
     echo "fuzz $t: passed, ${runs:-?} inputs in ${seconds} s"
+    passed=$((passed + 1))
   elif grep -q 'Test unit written' "$out/$t.log" || grep -q 'ERROR' "$out/$t.log"; then
     echo "fuzz $t: FAILED (log $out/$t.log)" >&2
     grep -E 'PROPERTY VIOLATED|ERROR:|SUMMARY|runtime error|Test unit written' "$out/$t.log" | head -20 >&2
     status=1
+    failed=$((failed + 1))
   else
     echo "fuzz $t: FAILED to run (log $out/$t.log)" >&2
     tail -20 "$out/$t.log" >&2
     status=1
+    failed=$((failed + 1))
   fi
 done
+echo "fuzzers: $passed passed, $failed failed"
 exit $status
