@@ -20,13 +20,27 @@ static_assert(kRootsHeader.size() == 28);
 static_assert(kAbsoluteErrorsHeader.size() == 23);
 static_assert(kRelativeErrorsHeader.size() == 27);
 
-std::string PerRootLine(std::string_view prefix, int32_t k, Extended value) {
-    std::string line(prefix);
-    line += IntegerToText(k);
-    line += ")=";
-    line += RealToText(value);
-    return line;
-}
+// A per-root line: prefix, the text of k, ")=", the text of the value.
+// Written into a buffer on the stack, so a line costs no allocation.
+class PerRootLine {
+    static constexpr int kPrefixSize = 2;  // "W(", "d(", "f("
+
+public:
+    PerRootLine(const char (&prefix)[kPrefixSize + 1], int32_t k, Extended value) {
+        char* p = buffer_;
+        for (int i = 0; i < kPrefixSize; ++i) *p++ = prefix[i];
+        p = WriteIntegerText(p, k);
+        *p++ = ')';
+        *p++ = '=';
+        end_ = WriteRealText(p, value);
+    }
+    std::string_view View() const { return {buffer_, static_cast<size_t>(end_ - buffer_)}; }
+    std::string Text() const { return std::string(View()); }
+
+private:
+    char buffer_[kPrefixSize + kIntegerTextCapacity + 2 + kRealTextCapacity];
+    char* end_;
+};
 
 }  // namespace
 
@@ -45,14 +59,14 @@ std::string AbsoluteErrorsHeaderLine() { return std::string(kAbsoluteErrorsHeade
 
 std::string RelativeErrorsHeaderLine() { return std::string(kRelativeErrorsHeader); }
 
-std::string RootLine(int32_t k, double root) { return PerRootLine("W(", k, root); }
+std::string RootLine(int32_t k, double root) { return PerRootLine("W(", k, root).Text(); }
 
 std::string AbsoluteErrorLine(int32_t k, double absoluteError) {
-    return PerRootLine("d(", k, absoluteError);
+    return PerRootLine("d(", k, absoluteError).Text();
 }
 
 std::string RelativeErrorLine(int32_t k, Extended relativeError) {
-    return PerRootLine("f(", k, relativeError);
+    return PerRootLine("f(", k, relativeError).Text();
 }
 
 void AppendHeaderLines(const ReportPanels& panels, double h, double L) {
@@ -63,9 +77,9 @@ void AppendHeaderLines(const ReportPanels& panels, double h, double L) {
 }
 
 void AppendRootLines(const ReportPanels& panels, int32_t k, const RootResult& result) {
-    panels.memo1.AppendLine(RootLine(k, result.root));
-    panels.memo2.AppendLine(AbsoluteErrorLine(k, result.absoluteError));
-    panels.memo3.AppendLine(RelativeErrorLine(k, result.relativeError));
+    panels.memo1.AppendLine(PerRootLine("W(", k, result.root).View());
+    panels.memo2.AppendLine(PerRootLine("d(", k, result.absoluteError).View());
+    panels.memo3.AppendLine(PerRootLine("f(", k, result.relativeError).View());
 }
 
 void AppendRootLoop(const ReportPanels& panels, double h, double L, int32_t K,

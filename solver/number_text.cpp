@@ -285,11 +285,20 @@ int32_t ParseInteger(std::string_view text) {
 
 // ---------------------------------------------------------------------------
 
-std::string RealToText(Extended value) {
-    if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+namespace {
+
+char* WriteLiteral(char* out, std::string_view text) {
+    for (char c : text) *out++ = c;
+    return out;
+}
+
+}  // namespace
+
+char* WriteRealText(char* out, Extended value) {
+    if (std::isnan(value)) return WriteLiteral(out, "NAN");
+    if (std::isinf(value)) return WriteLiteral(out, value < 0 ? "-INF" : "INF");
     const Extended a = std::fabs(value);
-    if (a < std::numeric_limits<Extended>::min()) return "0";  // zero, or below the normal range
+    if (a < std::numeric_limits<Extended>::min()) return WriteLiteral(out, "0");  // zero, or below the normal range
 
     // 18 significant digits, correctly rounded (ties to even), with
     // 9.99...95 carried over into the next power of ten: the digits that
@@ -311,7 +320,6 @@ std::string RealToText(Extended value) {
     while (length > 1 && d[length - 1] == '0') --length;
 
     const char separator = DecimalSeparator();
-    char out[32];  // at most 23 characters
     char* p = out;
     if (value < 0) *p++ = '-';
     if (E >= -3 && E <= 15) {
@@ -336,15 +344,23 @@ std::string RealToText(Extended value) {
         *p++ = 'E';
         const int e = E - 1;
         if (e < 0) *p++ = '-';
-        p = std::to_chars(p, out + sizeof out, e < 0 ? -e : e).ptr;
+        p = std::to_chars(p, out + kRealTextCapacity, e < 0 ? -e : e).ptr;
     }
-    return std::string(out, p);
+    return p;
+}
+
+std::string RealToText(Extended value) {
+    char out[kRealTextCapacity];
+    return std::string(out, WriteRealText(out, value));
+}
+
+char* WriteIntegerText(char* out, int32_t value) {
+    return std::to_chars(out, out + kIntegerTextCapacity, value).ptr;
 }
 
 std::string IntegerToText(int32_t value) {
-    char buffer[16];
-    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, r.ptr);
+    char out[kIntegerTextCapacity];
+    return std::string(out, WriteIntegerText(out, value));
 }
 
 }  // namespace ctg

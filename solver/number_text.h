@@ -49,6 +49,14 @@ std::string RealToText(Extended value);
 // Plain decimal, "-" for a negative value, no grouping. Never fails.
 std::string IntegerToText(int32_t value);
 
+// The same texts written into a caller's buffer, which has room for the
+// capacity given; each returns the end of the text. For callers that build
+// many lines and want no string per number.
+inline constexpr int kRealTextCapacity = 32;    // RealToText has at most 23 characters
+inline constexpr int kIntegerTextCapacity = 11;  // "-2147483648"
+char* WriteRealText(char* out, Extended value);
+char* WriteIntegerText(char* out, int32_t value);
+
 // The scaling factor that ParseReal uses for 10^k, k one of 0..31, 32*q
 // (q = 1..15) or 512*r (r = 1..9): the extended value nearest to 10^k. For
 // tests; NaN for any other k.

@@ -40,26 +40,58 @@ const std::array<char16_t, 256>& Cp1251Table() {
     return table;
 }
 
+// The way back: the Windows-1251 byte of every character of the table above
+// (0 for a character that has none; the characters below 0x80 are their own
+// bytes and are not looked up here).
+const std::array<unsigned char, 0x10000>& Cp1251Codes() {
+    static const std::array<unsigned char, 0x10000> codes = [] {
+        std::array<unsigned char, 0x10000> c{};
+        const auto& table = Cp1251Table();
+        for (int b = 0x80; b < 256; ++b)
+            if (table[static_cast<size_t>(b)] != u'\uFFFD') c[table[static_cast<size_t>(b)]] = static_cast<unsigned char>(b);
+        return c;
+    }();
+    return codes;
+}
+
+// Writes the characters of `line` (Windows-1251) at `out`; returns the end.
+QChar* WriteCp1251(QChar* out, std::string_view line) {
+    unsigned char any = 0;
+    for (char c : line) any |= static_cast<unsigned char>(c);
+    if (any < 0x80) {  // ASCII, the report's lines: every byte is its own character
+        for (char c : line) *out++ = QChar(static_cast<char16_t>(static_cast<unsigned char>(c)));
+        return out;
+    }
+    const auto& table = Cp1251Table();
+    for (char c : line) *out++ = QChar(table[static_cast<unsigned char>(c)]);
+    return out;
+}
+
 }  // namespace
 
 QString ToQString(std::string_view cp1251) {
-    const auto& table = Cp1251Table();
     QString out(static_cast<qsizetype>(cp1251.size()), Qt::Uninitialized);
-    QChar* d = out.data();
-    for (char c : cp1251) *d++ = QChar(table[static_cast<unsigned char>(c)]);
+    WriteCp1251(out.data(), cp1251);
     return out;
 }
 
 std::string ToCp1251(const QString& text) {
-    bool ascii = true;
+    const auto& codes = Cp1251Codes();
+    std::string out(static_cast<size_t>(text.size()), '\0');
+    char* d = out.data();
     for (QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            *d++ = static_cast<char>(u);
+        } else if (const unsigned char b = codes[u]; b != 0) {
+            *d++ = static_cast<char>(b);
+        } else {
+            // A character Windows-1251 has no byte for (or half of a pair):
+            // the encoding module decides what it becomes.
+            return Utf8ToCp1251(text.toStdString());
         }
     }
-    if (ascii) return text.toStdString();
-    return Utf8ToCp1251(text.toStdString());
+    return out;
 }
 
 // ---- Fonts.
@@ -341,13 +373,12 @@ void TextPanel::AppendLine(std::string_view line) {
     if (batchDepth_ > 0) {
         // An open text stays open after "CR LF line"; a closed one stays
         // closed after "line CR LF": the state needs no look at the text.
-        if (open_) pending_ += BatchLineBreak();
         const qsizetype at = pending_.size();
-        pending_.resize(at + static_cast<qsizetype>(line.size()));
-        const auto& table = Cp1251Table();
+        pending_.resize(at + static_cast<qsizetype>(line.size()) + 1);
         QChar* d = pending_.data() + at;
-        for (char c : line) *d++ = QChar(table[static_cast<unsigned char>(c)]);
-        if (!open_) pending_ += BatchLineBreak();
+        if (open_) *d++ = BatchLineBreak();
+        d = WriteCp1251(d, line);
+        if (!open_) *d = BatchLineBreak();
         return;
     }
     const bool open = DocumentIsOpen();
@@ -390,8 +421,40 @@ void TextPanel::EndAppend() {
     ensureCursorVisible();
 }
 
+namespace {
+
+// Appends `text` as Windows-1251 with CR LF for every line break; false when
+// a character has no byte of its own (then `out` holds part of it).
+bool AppendPanelBytes(std::string& out, const QString& text) {
+    const auto& codes = Cp1251Codes();
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            if (u == u'\n') out += '\r';
+            out += static_cast<char>(u);
+        } else if (IsLineBreak(c)) {
+            out += "\r\n";
+        } else if (const unsigned char b = codes[u]; b != 0) {
+            out += static_cast<char>(b);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string TextPanel::Text() const {
-    QString text = document()->toRawText() + pending_;
+    const QString raw = document()->toRawText();
+    {
+        std::string out;
+        out.reserve(static_cast<size_t>(raw.size() + pending_.size()) * 17 / 16);
+        if (AppendPanelBytes(out, raw) && AppendPanelBytes(out, pending_)) return out;
+    }
+    // A character outside Windows-1251: the encoding module decides what it
+    // becomes.
+    QString text = raw + pending_;
     for (QChar& c : text)
         if (IsLineBreak(c)) c = u'\n';
     const std::string bytes = ToCp1251(text);

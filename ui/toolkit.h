@@ -174,7 +174,7 @@ private:
     bool open_ = false;  // in a batch: the text with pending_ ends open
     QString pending_;
     int batchBreaks_ = 0;
-    static constexpr int kLinesPerParagraph = 16;
+    static constexpr int kLinesPerParagraph = 64;
 };
 
 class PushButton : public QPushButton {
