@@ -13,6 +13,7 @@
 #include <locale.h>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "decimal_separator.h"
 #include "extended.h"
@@ -143,6 +144,50 @@ TEST_F(NumberText, RealToTextRoundTripsAcrossTheExtendedRange) {
         const Extended back = ParseReal(text);
         ASSERT_LE(std::fabs(back - v), std::fabs(v) * 5.01e-15L) << Hex(v) << " -> " << text;
         ASSERT_EQ(RealToText(back), text) << Hex(v) << " -> " << text << " -> " << Hex(back);
+    }
+}
+
+TEST_F(NumberText, BufferWritersGiveTheSameTextAndStayInsideTheirCapacity) {
+    // The report builds its lines with the writers: each must give the text
+    // of RealToText / IntegerToText and write nothing outside its text.
+    std::mt19937_64 random(91);
+    std::vector<Extended> reals = {0.0L, -0.0L, std::numeric_limits<Extended>::infinity(),
+                                   -std::numeric_limits<Extended>::infinity(),
+                                   std::numeric_limits<Extended>::quiet_NaN(),
+                                   std::numeric_limits<Extended>::max(), -std::numeric_limits<Extended>::max(),
+                                   std::numeric_limits<Extended>::denorm_min(), -1e-4931L, 999999999999999.5L,
+                                   0.0001L, 1e15L, -9.99999999999999999e-5L};
+    for (int i = 0; i < 3000; ++i) {
+        const uint64_t significand = random() | (uint64_t{1} << 63);
+        const int exponent = static_cast<int>(random() % 32500) - 16250;
+        Extended v = std::ldexp(static_cast<Extended>(significand), exponent - 63);
+        reals.push_back(random() % 2 ? -v : v);
+    }
+    constexpr char kGuard = 'Z';
+    constexpr int kOffset = 3;
+    for (const char separator : {'.', ','}) {
+        SeparatorScope scope(separator);
+        for (const Extended v : reals) {
+            char buffer[kOffset + kRealTextCapacity + 8];
+            std::memset(buffer, kGuard, sizeof buffer);
+            const char* end = WriteRealText(buffer + kOffset, v);
+            ASSERT_EQ(std::string(const_cast<const char*>(buffer) + kOffset, end), RealToText(v)) << Hex(v);
+            for (const char* p = buffer; p < buffer + sizeof buffer; ++p)
+                if (p < buffer + kOffset || p >= end) {
+                    ASSERT_EQ(*p, kGuard) << Hex(v) << " at " << (p - buffer);
+                }
+        }
+    }
+    for (const int32_t k : {0, 1, 9, 10, -1, 100000, 2147483647, -2147483647 - 1}) {
+        char buffer[kOffset + kIntegerTextCapacity + 8];
+        std::memset(buffer, kGuard, sizeof buffer);
+        const char* end = WriteIntegerText(buffer + kOffset, k);
+        ASSERT_EQ(std::string(const_cast<const char*>(buffer) + kOffset, end), std::to_string(k));
+        ASSERT_EQ(std::string(const_cast<const char*>(buffer) + kOffset, end), IntegerToText(k));
+        for (const char* p = buffer; p < buffer + sizeof buffer; ++p)
+            if (p < buffer + kOffset || p >= end) {
+                ASSERT_EQ(*p, kGuard) << k;
+            }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding.h"
 #include "failure.h"
 #include "toolkit.h"
 
@@ -180,6 +181,28 @@ TEST_F(ControlTest, PanelAppendsByTheRuleInBothBranchesOnTheRealWidget) {
     panel.AppendLine("");
     panel.AppendLine("");
     EXPECT_EQ(panel.Text(), "\r\n\r\n");
+}
+
+TEST_F(ControlTest, PanelTextsConvertLikeTheEncodingModule) {
+    // Every Windows-1251 byte goes to Qt and back as the encoding module
+    // says, and a character without a byte (typed or pasted) reads as the
+    // module makes it, whatever stands around it.
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    const QString shown = ctg::ui::ToQString(all);
+    EXPECT_EQ(shown, QString::fromStdString(ctg::Cp1251ToUtf8(all)));
+    EXPECT_EQ(ctg::ui::ToCp1251(shown), ctg::Utf8ToCp1251(ctg::Cp1251ToUtf8(all)));
+
+    const QString foreign[] = {QStringLiteral("\u03C0r\u00B2"), QStringLiteral("\u00E9t\u00E9 \u041A"),
+                               QString::fromUtf8("\xF0\x9F\x98\x80!"), QString(QChar(0xD800))};
+    for (const QString& text : foreign) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(ctg::ui::ToCp1251(text), ctg::Utf8ToCp1251(text.toStdString()));
+        TextPanel panel(&window, {0, 0, 200, 200}, TextPanel::EnterKey::BreaksLine);
+        panel.AppendLine("\xCA");
+        panel.setPlainText(panel.toPlainText() + text);
+        EXPECT_EQ(panel.Text(), "\xCA\r\n" + ctg::Utf8ToCp1251(text.toStdString()));
+    }
 }
 
 TEST_F(ControlTest, PanelBatchHoldsTheSameTextAndLeavesNoUndoStep) {
