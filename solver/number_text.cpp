@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -318,28 +319,38 @@ char* WriteRealText(char* out, Extended value) {
     WriteDecimalDigits(d, n15, 15);
     int length = 15;
     while (length > 1 && d[length - 1] == '0') --length;
+    const size_t digits = static_cast<size_t>(length);
 
     const char separator = DecimalSeparator();
     char* p = out;
     if (value < 0) *p++ = '-';
     if (E >= -3 && E <= 15) {
         if (E >= 1) {
-            for (int k = 0; k < E; ++k) *p++ = k < length ? d[k] : '0';
-            if (length > E) {
+            const size_t integer = static_cast<size_t>(E);
+            if (digits <= integer) {
+                std::memcpy(p, d, digits);
+                std::memset(p + digits, '0', integer - digits);
+                p += integer;
+            } else {
+                std::memcpy(p, d, integer);
+                p += integer;
                 *p++ = separator;
-                for (int k = E; k < length; ++k) *p++ = d[k];
+                std::memcpy(p, d + integer, digits - integer);
+                p += digits - integer;
             }
         } else {
             *p++ = '0';
             *p++ = separator;
             for (int k = 0; k < -E; ++k) *p++ = '0';
-            for (int k = 0; k < length; ++k) *p++ = d[k];
+            std::memcpy(p, d, digits);
+            p += digits;
         }
     } else {
         *p++ = d[0];
-        if (length > 1) {
+        if (digits > 1) {
             *p++ = separator;
-            for (int k = 1; k < length; ++k) *p++ = d[k];
+            std::memcpy(p, d + 1, digits - 1);
+            p += digits - 1;
         }
         *p++ = 'E';
         const int e = E - 1;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <exception>
@@ -373,8 +374,14 @@ void TextPanel::AppendLine(std::string_view line) {
     if (batchDepth_ > 0) {
         // An open text stays open after "CR LF line"; a closed one stays
         // closed after "line CR LF": the state needs no look at the text.
-        const qsizetype at = pending_.size();
-        pending_.resize(at + static_cast<qsizetype>(line.size()) + 1);
+        const qsizetype at = pendingSize_;
+        pendingSize_ = at + static_cast<qsizetype>(line.size()) + 1;
+        if (pendingSize_ > pending_.size()) {
+            // The string's size runs ahead to its capacity, so that most
+            // lines are written without a call into the string.
+            pending_.resize(pendingSize_);
+            pending_.resize(std::max(pendingSize_, pending_.capacity()));
+        }
         QChar* d = pending_.data() + at;
         if (open_) *d++ = BatchLineBreak();
         d = WriteCp1251(d, line);
@@ -407,7 +414,9 @@ QChar TextPanel::BatchLineBreak() {
 }
 
 void TextPanel::FlushPending() {
-    if (pending_.isEmpty()) return;
+    if (pendingSize_ == 0) return;
+    pending_.truncate(pendingSize_);
+    pendingSize_ = 0;
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(pending_);
@@ -425,7 +434,7 @@ namespace {
 
 // Appends `text` as Windows-1251 with CR LF for every line break; false when
 // a character has no byte of its own (then `out` holds part of it).
-bool AppendPanelBytes(std::string& out, const QString& text) {
+bool AppendPanelBytes(std::string& out, QStringView text) {
     const auto& codes = Cp1251Codes();
     for (QChar c : text) {
         const char16_t u = c.unicode();
@@ -449,12 +458,12 @@ std::string TextPanel::Text() const {
     const QString raw = document()->toRawText();
     {
         std::string out;
-        out.reserve(static_cast<size_t>(raw.size() + pending_.size()) * 17 / 16);
-        if (AppendPanelBytes(out, raw) && AppendPanelBytes(out, pending_)) return out;
+        out.reserve(static_cast<size_t>(raw.size() + pendingSize_) * 17 / 16);
+        if (AppendPanelBytes(out, raw) && AppendPanelBytes(out, Pending())) return out;
     }
     // A character outside Windows-1251: the encoding module decides what it
     // becomes.
-    QString text = raw + pending_;
+    QString text = raw + Pending().toString();
     for (QChar& c : text)
         if (IsLineBreak(c)) c = u'\n';
     const std::string bytes = ToCp1251(text);
@@ -470,6 +479,7 @@ std::string TextPanel::Text() const {
 void TextPanel::Clear() {
     clear();
     pending_.clear();
+    pendingSize_ = 0;
     open_ = false;
 }
 

@@ -172,7 +172,9 @@ private:
     EnterKey enter_;
     int batchDepth_ = 0;
     bool open_ = false;  // in a batch: the text with pending_ ends open
-    QString pending_;
+    QStringView Pending() const { return QStringView(pending_).left(pendingSize_); }
+    QString pending_;         // the gathered lines: its first pendingSize_ characters
+    qsizetype pendingSize_ = 0;
     int batchBreaks_ = 0;
     static constexpr int kLinesPerParagraph = 64;
 };
