@@ -31,6 +31,7 @@
 #include "failure.h"
 #include "fp_env.h"
 #include "root_finder.h"
+#include "root_outcome.h"
 
 namespace {
 
@@ -38,24 +39,9 @@ using ctg::RootResult;
 using ctg::RootTrace;
 using ctg::SineCosine;
 
-struct Outcome {
-    std::optional<RootResult> result;
-    std::string failure;
-    RootTrace trace;
-};
-
-Outcome Solve(bool engine, SineCosine functions, int32_t k, double h, double L) {
-    Outcome o;
-    try {
-        o.result = engine ? ctg::FindRoot(k, h, L, functions, &o.trace)
-                          : ctg::FindRootLiteral(k, h, L, functions, &o.trace);
-    } catch (const ctg::Failure& e) {
-        o.failure = e.what();
-    }
-    return o;
-}
-
-uint64_t Bits(double x) { return std::bit_cast<uint64_t>(x); }
+using ctg::check::Bits;
+using ctg::check::Outcome;
+using ctg::check::Solve;
 
 bool Same(const Outcome& a, const Outcome& b) {
     if (a.result.has_value() != b.result.has_value() || a.failure != b.failure) return false;

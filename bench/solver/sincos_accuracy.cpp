@@ -9,20 +9,7 @@
 //               over [1e-6, 1e6], k up to 10^6, and at their neighbours.
 // Prints the largest error in units of the last place of the 64-bit
 // significand per family, and exits with 1 if any exceeds one.
-// libquadmath; its header lies in GCC's own include directory, which other
-// compilers do not search, so the few functions used are declared otherwise.
-#if __has_include(<quadmath.h>)
-#include <quadmath.h>
-#else
-extern "C" {
-__float128 sinq(__float128);
-__float128 cosq(__float128);
-__float128 acosq(__float128);
-__float128 fabsq(__float128);
-__float128 frexpq(__float128, int*);
-__float128 ldexpq(__float128, int);
-}
-#endif
+#include "quadmath_reference.h"
 
 #include <algorithm>
 #include <cmath>

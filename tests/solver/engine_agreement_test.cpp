@@ -17,25 +17,13 @@
 #include "failure.h"
 #include "fp_env.h"
 #include "root_finder.h"
+#include "root_outcome.h"
 
 namespace ctg {
 namespace {
 
-struct Outcome {
-    std::optional<RootResult> result;
-    std::string failure;
-    RootTrace trace;
-};
-
-Outcome Solve(bool engine, SineCosine functions, int32_t k, double h, double L) {
-    Outcome o;
-    try {
-        o.result = engine ? FindRoot(k, h, L, functions, &o.trace) : FindRootLiteral(k, h, L, functions, &o.trace);
-    } catch (const Failure& e) {
-        o.failure = e.what();
-    }
-    return o;
-}
+using check::Outcome;
+using check::Solve;
 
 std::string Describe(int32_t k, double h, double L) {
     char buf[160];
@@ -43,7 +31,7 @@ std::string Describe(int32_t k, double h, double L) {
     return buf;
 }
 
-uint64_t Bits(double x) { return std::bit_cast<uint64_t>(x); }
+using check::Bits;
 
 // Everything the report shows, and the work counts, bit for bit.
 void ExpectSame(const Outcome& engine, const Outcome& literal, const std::string& what) {

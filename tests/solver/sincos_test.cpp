@@ -5,20 +5,7 @@
 // pi/2, where sin or cos is tiny and only an exact reduction keeps it accurate.
 #include <gtest/gtest.h>
 
-// libquadmath; its header lies in GCC's own include directory, which other
-// compilers do not search, so the few functions used are declared otherwise.
-#if __has_include(<quadmath.h>)
-#include <quadmath.h>
-#else
-extern "C" {
-__float128 sinq(__float128);
-__float128 cosq(__float128);
-__float128 acosq(__float128);
-__float128 fabsq(__float128);
-__float128 frexpq(__float128, int*);
-__float128 ldexpq(__float128, int);
-}
-#endif
+#include "quadmath_reference.h"
 
 #include <algorithm>
 #include <cmath>
